@@ -1,0 +1,156 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+
+namespace ombrel {
+
+namespace {
+
+Dialogs* g_override = nullptr;
+
+// Message texts break lines with single carriage returns; Qt's boxes want
+// line feeds.
+QString forDisplay(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    return shown;
+}
+
+void centreOnScreen(QWidget& box)
+{
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        box.move(area.center() - box.rect().center());
+    }
+}
+
+int runBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, ApplicationTitle(), forDisplay(text), buttons);
+    centreOnScreen(box);
+    return box.exec();
+}
+
+// "Name (*.ext)|*.ext|All files (*.*)|*.*" -> Qt's ";;"-separated filters.
+QString qtFilter(const QString& pipeFilter)
+{
+    const QStringList parts = pipeFilter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        QString name = parts[i];
+        const qsizetype paren = name.indexOf(u'(');
+        if (paren >= 0)
+            name = name.left(paren).trimmed();
+        filters << QStringLiteral("%1 (%2)").arg(name, patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+void QtDialogs::plain(const QString& text)
+{
+    runBox(QMessageBox::NoIcon, text, QMessageBox::Ok);
+}
+
+void QtDialogs::warning(const QString& text)
+{
+    runBox(QMessageBox::Warning, text, QMessageBox::Ok);
+}
+
+void QtDialogs::information(const QString& text)
+{
+    runBox(QMessageBox::Information, text, QMessageBox::Ok);
+}
+
+bool QtDialogs::confirm(const QString& text)
+{
+    return runBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::inputQuery(const QString& title, const QString& prompt,
+                                             const QString& text)
+{
+    QInputDialog dialog;
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    dialog.resize(qMax(dialog.sizeHint().width(), 420), dialog.sizeHint().height());
+    centreOnScreen(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+std::optional<QString> QtDialogs::openFile(QWidget* parent, const OpenFileRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.initialFolder, qtFilter(request.filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+bool QtDialogs::printSetup(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+Dialogs& CurrentDialogs()
+{
+    static QtDialogs onScreen;
+    return g_override ? *g_override : onScreen;
+}
+
+ScopedDialogs::ScopedDialogs(Dialogs& dialogs) : m_previous(g_override)
+{
+    g_override = &dialogs;
+}
+
+ScopedDialogs::~ScopedDialogs()
+{
+    g_override = m_previous;
+}
+
+QString ApplicationTitle(const QString& executableFileName)
+{
+    QString name = QFileInfo(executableFileName).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.isEmpty())
+        return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString ApplicationTitle()
+{
+    return ApplicationTitle(QCoreApplication::applicationFilePath());
+}
+
+QString ExecutableFolder()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+} // namespace ombrel

@@ -1,0 +1,91 @@
+#pragma once
+// Every message box, confirmation, input box, file-open and print dialog of
+// the program goes through this one interface, so that tests can record each
+// box by kind and exact text and answer it from a script. Message texts use
+// single carriage returns as line breaks; the on-screen implementation turns
+// them into line breaks for display.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace ombrel {
+
+enum class BoxKind {
+    Plain,        // application title as caption, OK
+    Warning,      // OK
+    Information,  // OK
+    Confirmation, // Yes / No
+    Input,        // text input box, OK / Cancel
+    OpenFile,     // file-open dialog
+    Print,        // print setup dialog
+};
+
+struct OpenFileRequest
+{
+    QString title;
+    QString filter; // "Name (*.ext)|*.ext|All files (*.*)|*.*"
+    QString defaultSuffix;
+    QString initialFolder;
+};
+
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void plain(const QString& text) = 0;
+    virtual void warning(const QString& text) = 0;
+    virtual void information(const QString& text) = 0;
+    // True for Yes.
+    virtual bool confirm(const QString& text) = 0;
+    // The edited text on OK, nothing on Cancel.
+    virtual std::optional<QString> inputQuery(const QString& title, const QString& prompt,
+                                              const QString& text) = 0;
+    // The chosen existing file, nothing on Cancel.
+    virtual std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) = 0;
+    // Shows the print dialog for printer; true when the user confirmed.
+    virtual bool printSetup(QWidget* parent, QPrinter& printer) = 0;
+};
+
+// The boxes the user sees: modal, centred on the screen.
+class QtDialogs final : public Dialogs
+{
+public:
+    void plain(const QString& text) override;
+    void warning(const QString& text) override;
+    void information(const QString& text) override;
+    bool confirm(const QString& text) override;
+    std::optional<QString> inputQuery(const QString& title, const QString& prompt,
+                                      const QString& text) override;
+    std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) override;
+    bool printSetup(QWidget* parent, QPrinter& printer) override;
+};
+
+// The dialogs in use: the on-screen ones unless a ScopedDialogs is alive.
+Dialogs& CurrentDialogs();
+
+class ScopedDialogs
+{
+public:
+    explicit ScopedDialogs(Dialogs& dialogs);
+    ~ScopedDialogs();
+    ScopedDialogs(const ScopedDialogs&) = delete;
+    ScopedDialogs& operator=(const ScopedDialogs&) = delete;
+
+private:
+    Dialogs* m_previous;
+};
+
+// The application title that plain boxes carry: the executable's file name
+// up to its first ".", every letter after the first in lower case.
+QString ApplicationTitle(const QString& executableFileName);
+QString ApplicationTitle();
+
+// The folder of the running executable, without a trailing separator.
+QString ExecutableFolder();
+
+} // namespace ombrel

@@ -1,0 +1,64 @@
+#pragma once
+// A Dialogs implementation for tests: records every box (kind and exact
+// text) and answers from a script. A box that the script does not expect
+// fails the running test, so no message can slip by unasserted.
+
+#include "Dialogs.h"
+
+#include <QPrinter>
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace ombrel::test {
+
+struct RecordedBox
+{
+    BoxKind kind;
+    QString text;  // message text, or the prompt/title for input and file boxes
+    QString title; // input box title
+};
+
+class ScriptedDialogs final : public Dialogs
+{
+public:
+    // Answers, consumed in order by the boxes that need one.
+    struct Answer
+    {
+        BoxKind kind;
+        bool yes = true;                 // confirmation: Yes; input/open/print: OK
+        std::optional<QString> text;     // input box text, or chosen file
+    };
+
+    ScriptedDialogs() : m_scope(*this) {}
+    ~ScriptedDialogs() override;
+
+    // A box of this kind may be shown (plain, warning, information need no
+    // answer but must be expected).
+    void expect(BoxKind kind, bool yes = true, std::optional<QString> text = std::nullopt);
+    void expectConfirm(bool yes) { expect(BoxKind::Confirmation, yes); }
+    void expectInput(std::optional<QString> textOrCancel);
+
+    const std::vector<RecordedBox>& boxes() const { return m_boxes; }
+    void clear() { m_boxes.clear(); }
+    bool allAnswered() const { return m_script.empty(); }
+
+    void plain(const QString& text) override { record(BoxKind::Plain, text); }
+    void warning(const QString& text) override { record(BoxKind::Warning, text); }
+    void information(const QString& text) override { record(BoxKind::Information, text); }
+    bool confirm(const QString& text) override { return record(BoxKind::Confirmation, text).yes; }
+    std::optional<QString> inputQuery(const QString& title, const QString& prompt,
+                                      const QString& text) override;
+    std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) override;
+    bool printSetup(QWidget* parent, QPrinter& printer) override;
+
+private:
+    Answer record(BoxKind kind, const QString& text, const QString& title = {});
+
+    ScopedDialogs m_scope;
+    std::deque<Answer> m_script;
+    std::vector<RecordedBox> m_boxes;
+};
+
+} // namespace ombrel::test
