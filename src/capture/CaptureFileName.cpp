@@ -1,0 +1,82 @@
+#include "CaptureFileName.h"
+
+#include "Numbers.h"
+#include "Text.h"
+
+#include <QDir>
+
+namespace ombrel {
+
+namespace {
+bool isForbiddenInName(QChar c)
+{
+    switch (c.unicode()) {
+    case u'"':
+    case u'*':
+    case u'/':
+    case u':':
+    case u'<':
+    case u'>':
+    case u'?':
+    case u'\\':
+    case u'|':
+        return true;
+    default:
+        return c.unicode() < 0x20;
+    }
+}
+} // namespace
+
+QString SafeFileNamePart(QStringView S)
+{
+    QString out = TrimSpaces(S);
+    for (QChar& c : out)
+        if (isForbiddenInName(c))
+            c = u'_';
+    qsizetype end = out.size();
+    while (end > 0 && (out[end - 1] == u'.' || out[end - 1] == u' '))
+        --end;
+    out.truncate(end);
+    return out;
+}
+
+QString ProposedCaptureFileName(Timestamp utc, std::int64_t FFreqHz, QStringView namingData)
+{
+    QString name = FormatDateTime(PATTERN_FILE_STAMP, utc);
+    if (FFreqHz > 0) {
+        name += u'-';
+        name += QString::number(RoundHalfEven(static_cast<double>(FFreqHz) / 1e6));
+        name += QLatin1String("Mhz");
+    }
+    const QString cleaned = SafeFileNamePart(namingData);
+    if (!cleaned.isEmpty()) {
+        name += u'-';
+        name += cleaned;
+    }
+    return name + QLatin1String(".csv");
+}
+
+std::optional<QString> EditedCaptureFileName(QStringView typed)
+{
+    QString name = SafeFileNamePart(typed);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QLatin1String csv(".csv");
+    if (dot < 0 || QStringView(name).mid(dot).compare(csv, Qt::CaseInsensitive) != 0)
+        name += csv;
+    // What stands before the extension, cleaned, must leave something: ".csv"
+    // or ". .csv" alone names nothing.
+    const qsizetype extension = name.lastIndexOf(u'.');
+    if (SafeFileNamePart(QStringView(name).left(extension)).isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+QString CaptureFilePath(QStringView FsFilePath, QStringView FsDTG)
+{
+    QString path = FsFilePath.toString();
+    path += QDir::separator();
+    path += FsDTG;
+    return path;
+}
+
+} // namespace ombrel

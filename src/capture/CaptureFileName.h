@@ -1,0 +1,37 @@
+#pragma once
+// Names and paths of capture files: the cleaning rule for text that becomes
+// part of a file name, the proposed name of a new capture and the check of a
+// name the user typed.
+
+#include "Timestamp.h"
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+
+namespace ombrel {
+
+// Makes S usable in a file name: strips leading and trailing characters at
+// or below the space, replaces control characters, the double quote and
+// * / : < > ? \ | with "_", then drops trailing dots and spaces.
+QString SafeFileNamePart(QStringView S);
+
+// `FsDTG` proposed for a capture begun at utc: "20250131-123456Z", then
+// "-14Mhz" when the frequency is known (> 0 Hz, whole MHz with a half to the
+// even neighbour), then "-" and the cleaned naming data when that is not
+// empty, then ".csv".
+QString ProposedCaptureFileName(Timestamp utc, std::int64_t FFreqHz, QStringView namingData);
+
+// The file name made of what the user typed in the name box: cleaned, with
+// ".csv" appended unless it already ends in ".csv" (any letter case).
+// Nothing when the part before the extension cleans to nothing (the name
+// would be no more than an extension).
+std::optional<QString> EditedCaptureFileName(QStringView typed);
+
+// `FsFileName`: the capture folder and the file name joined with the
+// platform's separator (the folder as ExecutableFolder() gives it, native
+// separators, no trailing one).
+QString CaptureFilePath(QStringView FsFilePath, QStringView FsDTG);
+
+} // namespace ombrel

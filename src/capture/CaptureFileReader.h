@@ -1,0 +1,61 @@
+#pragma once
+// Reads a capture file back into graph points, with the reader's lenient
+// rules: any of the usual line endings, UTF-8 or UTF-16 with a byte-order
+// mark or Windows-1252 without one, rows that are not readings skipped
+// without a word. No messages: the viewer words the outcome.
+//
+// Every character the rows are made of (digits, signs, separators, "AM",
+// "PM", the exponent letter, blanks) is ASCII, so the rows are parsed on
+// bytes in which ASCII stands for itself: UTF-8 and Windows-1252 text keeps
+// its ASCII bytes, and every other character becomes bytes of 0x80 and
+// above, which can only spoil the field they stand in, exactly as the
+// decoded character would (none of them is a blank, a digit or a
+// separator). UTF-16 is narrowed to such bytes as it is read. No table for
+// Windows-1252 is needed, and nothing is decoded to a QString.
+//
+// The file is read and parsed in pieces, so memory holds one piece and the
+// points, never the whole file.
+
+#include "Timestamp.h"
+
+#include <QString>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace ombrel {
+
+// A graph series as read: times (UTC) and values (dBm), parallel, in the
+// order of the rows.
+struct CapturePoints
+{
+    std::vector<Timestamp> times;
+    std::vector<double> values;
+};
+
+enum class CaptureReadStatus
+{
+    Ok,         // at least one point
+    CannotRead, // the file could not be opened or read; error says why
+    NoReadings, // read, but no row held a reading
+};
+
+struct CaptureReadResult
+{
+    CaptureReadStatus status = CaptureReadStatus::NoReadings;
+    QString error; // the system's error text, for CannotRead
+    CapturePoints points;
+};
+
+inline constexpr std::size_t CAPTURE_READ_CHUNK_BYTES = 1 << 20;
+
+// Opens the file with the shared capture lock (refused while a capture is
+// being written to it), reads all of it and parses it.
+CaptureReadResult ReadCaptureFile(const QString& path);
+
+// The points of a whole file's bytes, byte-order mark included, parsed in
+// pieces of chunkBytes as a file is.
+CapturePoints ParseCaptureBytes(std::string_view bytes,
+                                std::size_t chunkBytes = CAPTURE_READ_CHUNK_BYTES);
+
+} // namespace ombrel

@@ -1,0 +1,41 @@
+#pragma once
+// Writes one capture file: creates or replaces it with the byte-order mark
+// and the header, keeps it locked against other openers while it is open,
+// and has every line on the disk before writeLine returns, so that neither a
+// crash nor a failed write loses a row written before. It knows nothing of
+// what the rows mean.
+
+#include "LockedFile.h"
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <memory>
+
+namespace ombrel {
+
+class CaptureFileWriter
+{
+public:
+    // Creates the file at path (an existing file is replaced, unless a
+    // running capture holds it) and writes the UTF-8 byte-order mark and the
+    // header line. Nothing on failure, with the system's error text.
+    static std::unique_ptr<CaptureFileWriter> create(const QString& path, QString& error);
+
+    // Appends text and CR LF. On failure the file is cut back to the rows
+    // written before, so it never ends in a partial row, and the error text
+    // is set.
+    [[nodiscard]] bool writeLine(QStringView text, QString& error);
+
+    // Releases the lock and the file; later writes fail.
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+
+private:
+    explicit CaptureFileWriter(LockedFile file) : m_file(std::move(file)) {}
+
+    LockedFile m_file;
+    std::uint64_t m_size = 0; // bytes of complete lines in the file
+};
+
+} // namespace ombrel

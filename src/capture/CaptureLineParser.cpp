@@ -1,0 +1,205 @@
+#include "CaptureLineParser.h"
+
+#include "Numbers.h"
+
+#include <QStringView>
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace ombrel {
+
+namespace {
+
+// Bytes of one field, [begin, end).
+struct Field
+{
+    const char* begin;
+    const char* end;
+};
+
+bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+Field trimmed(Field f)
+{
+    while (f.begin < f.end && isBlank(*f.begin))
+        ++f.begin;
+    while (f.end > f.begin && isBlank(f.end[-1]))
+        --f.end;
+    return f;
+}
+
+// One or more digits from p on, no sign. The value stops growing once past
+// 99999: no date or time part can be that large, and it cannot overflow.
+bool readDigits(const char*& p, const char* end, int& value)
+{
+    const char* start = p;
+    value = 0;
+    for (; p < end && isDigit(*p); ++p)
+        if (value < 100000)
+            value = value * 10 + (*p - '0');
+    return p != start;
+}
+
+bool readWhole(Field f, int& value)
+{
+    const char* p = f.begin;
+    return readDigits(p, f.end, value) && p == f.end;
+}
+
+// year-month-day, each a whole number without sign, a real date.
+bool parseDate(Field f, int& year, int& month, int& day)
+{
+    const char* dash1 = std::find(f.begin, f.end, '-');
+    if (dash1 == f.end)
+        return false;
+    const char* dash2 = std::find(dash1 + 1, f.end, '-');
+    if (dash2 == f.end || std::find(dash2 + 1, f.end, '-') != f.end)
+        return false;
+    return readWhole({f.begin, dash1}, year) && readWhole({dash1 + 1, dash2}, month) &&
+           readWhole({dash2 + 1, f.end}, day) && IsValidDate(year, month, day);
+}
+
+bool isLetter(char c, char upper)
+{
+    return c == upper || c == upper + ('a' - 'A');
+}
+
+// hours[:minutes[:seconds[.fraction]]][ ][AM|PM], the whole field; the
+// fraction is kept to the millisecond.
+bool parseTime(Field f, double& fractionOfDay)
+{
+    const char* p = f.begin;
+    const char* end = f.end;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (!readDigits(p, end, hour))
+        return false;
+    if (p < end && *p == ':') {
+        ++p;
+        if (!readDigits(p, end, minute))
+            return false;
+        if (p < end && *p == ':') {
+            ++p;
+            if (!readDigits(p, end, second))
+                return false;
+            if (p < end && *p == '.') {
+                ++p;
+                if (p == end || !isDigit(*p))
+                    return false;
+                for (int scale = 100; p < end && isDigit(*p); ++p, scale /= 10)
+                    msec += (*p - '0') * scale;
+            }
+        }
+    }
+    while (p < end && *p == ' ')
+        ++p;
+    if (p < end) {
+        if (end - p != 2 || !isLetter(p[1], 'M'))
+            return false;
+        const bool pm = isLetter(p[0], 'P');
+        if (!pm && !isLetter(p[0], 'A'))
+            return false;
+        if (hour < 1 || hour > 12)
+            return false;
+        hour = hour % 12 + (pm ? 12 : 0);
+    }
+    if (!IsValidTime(hour, minute, second, msec))
+        return false;
+    fractionOfDay = TimeToFraction(hour, minute, second, msec);
+    return true;
+}
+
+// The invariant number grammar of the rest of the program, on bytes.
+bool parseValue(Field f, double& value)
+{
+    const auto length = static_cast<std::size_t>(f.end - f.begin);
+    std::array<char16_t, 64> small;
+    std::u16string large;
+    char16_t* text = small.data();
+    if (length > small.size()) {
+        large.resize(length);
+        text = large.data();
+    }
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = static_cast<unsigned char>(f.begin[i]);
+    const std::optional<double> parsed =
+        ParseFloatInvariant(QStringView(text, static_cast<qsizetype>(length)));
+    if (!parsed)
+        return false;
+    value = *parsed;
+    return true;
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+} // namespace
+
+std::size_t CaptureLineParser::parseCompleteLines(std::string_view text)
+{
+    std::size_t complete = text.size();
+    while (complete > 0 && !isLineEnd(text[complete - 1]))
+        --complete;
+    parseAll(text.substr(0, complete));
+    return complete;
+}
+
+void CaptureLineParser::parseAll(std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* const lineStart = p;
+        while (p < end && !isLineEnd(*p))
+            ++p;
+        parseLine(lineStart, p);
+        if (p < end)
+            p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+    }
+}
+
+void CaptureLineParser::parseLine(const char* begin, const char* end)
+{
+    // Fields after the fourth are ignored, so only four commas matter.
+    std::array<const char*, 4> commas;
+    int commaCount = 0;
+    for (const char* p = begin; p < end && commaCount < 4; ++p)
+        if (*p == ',')
+            commas[static_cast<std::size_t>(commaCount++)] = p;
+    if (commaCount < 3)
+        return;
+    const Field value = trimmed({commas[2] + 1, commaCount == 4 ? commas[3] : end});
+    if (value.begin == value.end)
+        return;
+    int year, month, day;
+    double fractionOfDay;
+    double dBm;
+    if (!parseDate(trimmed({begin, commas[0]}), year, month, day) ||
+        !parseTime(trimmed({commas[0] + 1, commas[1]}), fractionOfDay) || !parseValue(value, dBm))
+        return;
+    m_out.times.push_back(static_cast<double>(daysOf(year, month, day)) + fractionOfDay);
+    m_out.values.push_back(dBm);
+}
+
+std::int64_t CaptureLineParser::daysOf(int year, int month, int day)
+{
+    if (year != m_year || month != m_month || day != m_day) {
+        m_year = year;
+        m_month = month;
+        m_day = day;
+        m_days = DateToDays(year, month, day);
+    }
+    return m_days;
+}
+
+} // namespace ombrel

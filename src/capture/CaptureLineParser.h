@@ -1,0 +1,38 @@
+#pragma once
+// The rows of a capture file, parsed from text bytes in which every ASCII
+// character stands for itself and every other character is made of bytes of
+// 0x80 and above (UTF-8, Windows-1252, or UTF-16 narrowed that way). Lines
+// end at CR LF, a lone CR or a lone LF; a row that is not a reading is
+// skipped. Fed piece by piece, so a file never has to be in memory whole.
+
+#include "CaptureFileReader.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace ombrel {
+
+class CaptureLineParser
+{
+public:
+    explicit CaptureLineParser(CapturePoints& out) : m_out(out) {}
+
+    // Parses the complete lines at the start of text and returns how many
+    // bytes they took; the rest, a line still without its ending, is for
+    // the next call. A CR LF cut between two calls makes an extra empty
+    // line, which holds no reading either.
+    std::size_t parseCompleteLines(std::string_view text);
+    // Parses text to its end, the last line without an ending included.
+    void parseAll(std::string_view text);
+
+private:
+    void parseLine(const char* begin, const char* end);
+    std::int64_t daysOf(int year, int month, int day);
+
+    CapturePoints& m_out;
+    // The previous row's date and its day number: rows mostly share it.
+    int m_year = 0, m_month = 0, m_day = 0;
+    std::int64_t m_days = 0;
+};
+
+} // namespace ombrel

@@ -1,0 +1,171 @@
+// POSIX back-end of LockedFile: open(2) with O_CLOEXEC, flock(2) for the
+// capture lock, write(2) + fdatasync(2) for durable lines. flock rather than
+// fcntl record locks: flock locks belong to the open file, so a viewer in the
+// same process as the running capture is refused too, and closing the
+// viewer's descriptor cannot drop the writer's lock.
+
+#include "LockedFile.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace ombrel {
+
+namespace {
+
+QString errorText(int err)
+{
+    if (err == EWOULDBLOCK)
+        return FileInUseText();
+    return QString::fromStdString(std::system_category().message(err));
+}
+
+int openFile(const QString& path, int flags, QString& error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do
+        fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        error = errorText(errno);
+    return fd;
+}
+
+bool lockFile(int fd, int operation, QString& error)
+{
+    int rc;
+    do
+        rc = ::flock(fd, operation | LOCK_NB);
+    while (rc < 0 && errno == EINTR);
+    if (rc < 0)
+        error = errorText(errno);
+    return rc == 0;
+}
+
+void closeFd(int fd)
+{
+    // Not retried on EINTR: on Linux the descriptor is gone either way.
+    ::close(fd);
+}
+
+} // namespace
+
+QString FileInUseText()
+{
+    return QStringLiteral("The file is in use by a running capture.");
+}
+
+LockedFile::~LockedFile()
+{
+    close();
+}
+
+LockedFile::LockedFile(LockedFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+LockedFile& LockedFile::operator=(LockedFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+LockedFile LockedFile::createExclusive(const QString& path, QString& error)
+{
+    const int fd = openFile(path, O_WRONLY | O_CREAT, error);
+    if (fd < 0)
+        return {};
+    if (!lockFile(fd, LOCK_EX, error)) {
+        closeFd(fd);
+        return {};
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+        error = errorText(errno);
+        closeFd(fd);
+        return {};
+    }
+    return LockedFile(fd);
+}
+
+LockedFile LockedFile::openShared(const QString& path, QString& error)
+{
+    const int fd = openFile(path, O_RDONLY, error);
+    if (fd < 0)
+        return {};
+    if (!lockFile(fd, LOCK_SH, error)) {
+        closeFd(fd);
+        return {};
+    }
+    return LockedFile(fd);
+}
+
+bool LockedFile::appendDurably(std::string_view bytes, QString& error)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errorText(errno);
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    int rc;
+    do
+        rc = ::fdatasync(m_fd);
+    while (rc < 0 && errno == EINTR);
+    // Devices and pipes cannot be synced; what they took is all they give.
+    if (rc < 0 && errno != EINVAL && errno != EROFS) {
+        error = errorText(errno);
+        return false;
+    }
+    return true;
+}
+
+void LockedFile::truncateTo(std::uint64_t size)
+{
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) == 0) {
+        ::lseek(m_fd, static_cast<off_t>(size), SEEK_SET);
+        ::fdatasync(m_fd);
+    }
+}
+
+std::ptrdiff_t LockedFile::read(char* data, std::size_t size, QString& error)
+{
+    for (;;) {
+        const ssize_t n = ::read(m_fd, data, size);
+        if (n >= 0)
+            return n;
+        if (errno != EINTR) {
+            error = errorText(errno);
+            return -1;
+        }
+    }
+}
+
+std::uint64_t LockedFile::sizeHint() const
+{
+    struct stat st;
+    return ::fstat(m_fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+void LockedFile::close()
+{
+    if (m_fd >= 0)
+        closeFd(std::exchange(m_fd, -1));
+}
+
+} // namespace ombrel

@@ -1,0 +1,298 @@
+#include "CaptureFileReader.h"
+#include "CaptureTestFiles.h"
+#include "Numbers.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cctype>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace ombrel {
+namespace {
+
+using namespace std::string_literals;
+
+struct Point
+{
+    Timestamp time;
+    double value;
+    bool operator==(const Point&) const = default;
+};
+
+std::vector<Point> pointsOf(const CapturePoints& p)
+{
+    std::vector<Point> out;
+    EXPECT_EQ(p.times.size(), p.values.size());
+    for (std::size_t i = 0; i < p.times.size() && i < p.values.size(); ++i)
+        out.push_back({p.times[i], p.values[i]});
+    return out;
+}
+
+void PrintTo(const Point& p, std::ostream* os)
+{
+    *os << "{" << FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", p.time).toStdString() << ", "
+        << p.value << "}";
+}
+
+Timestamp at(int h, int n, int s, int ms = 0)
+{
+    return EncodeDateTime(2025, 1, 31, h, n, s, ms);
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+const std::string kHeader = "Date (UTC),Time (UTC),Raw SMH (dBm),Average (dBm)";
+
+// A text as UTF-16 bytes with its byte-order mark.
+std::string utf16(const std::u16string& text, bool bigEndian)
+{
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+}
+
+struct FileCase
+{
+    const char* name;
+    std::string bytes;
+    std::vector<Point> points;
+};
+
+// Test names already say which case; keep gtest from dumping its bytes.
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CaptureFileContents : public ::testing::TestWithParam<FileCase>
+{
+};
+
+TEST_P(CaptureFileContents, YieldTheRowsThatHoldReadings)
+{
+    // Files are read in pieces; any cut, inside a mark, a UTF-16 code unit,
+    // a CR LF or a row, must give the same points.
+    for (std::size_t chunk : {CAPTURE_READ_CHUNK_BYTES, std::size_t{1}, std::size_t{2},
+                              std::size_t{3}, std::size_t{5}, std::size_t{16}})
+        EXPECT_EQ(pointsOf(ParseCaptureBytes(GetParam().bytes, chunk)), GetParam().points)
+            << "read in pieces of " << chunk << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CaptureFileContents,
+    ::testing::Values(
+        FileCase{"AsWritten",
+                 kBom + kHeader +
+                     "\r\n2025-01-31,12:34:56,-95,-95.3\r\n2025-01-31,12:35:11,,\r\n"
+                     "2025-01-31,12:35:26,-97,-96.5\r\n",
+                 {{at(12, 34, 56), -95.3}, {at(12, 35, 26), -96.5}}},
+        FileCase{"NoMarkLfOnlyNoFinalEnding",
+                 kHeader + "\n2025-01-31,12:34:56,-95,-95.3\n2025-01-31,12:35:26,-97,-96.5",
+                 {{at(12, 34, 56), -95.3}, {at(12, 35, 26), -96.5}}},
+        FileCase{"CrOnly",
+                 kHeader + "\r2025-01-31,12:34:56,-95,-95.3\r2025-01-31,1:02,x,7\r",
+                 {{at(12, 34, 56), -95.3}, {at(1, 2, 0), 7}}},
+        FileCase{
+            "MixedEndingsAndEmptyLines",
+            "\r\n\n2025-01-31,10:00:00,,1\r\r2025-01-31,10:00:01,,2\n\r\n2025-01-31,10:00:02,,3",
+            {{at(10, 0, 0), 1}, {at(10, 0, 1), 2}, {at(10, 0, 2), 3}}},
+        FileCase{"ExtraFieldsIgnored",
+                 kBom + "2025-01-31,12:34:56,-95,-95.3,note,,\r\n",
+                 {{at(12, 34, 56), -95.3}}},
+        FileCase{"ThreeFieldsOnly", kBom + kHeader + "\r\n2025-01-31,12:34:56,-95\r\n", {}},
+        FileCase{"NoSuchDateSkippedOthersKept",
+                 "2025-02-30,10:00:00,-90,-90.0\r\n2025-01-31,10:00:00,-91,-91.0\r\n",
+                 {{at(10, 0, 0), -91}}},
+        FileCase{"BlanksAroundFieldsTrimmed",
+                 " 2025-01-31\t, 12:34:56 ,, \t-95.3 \r\n",
+                 {{at(12, 34, 56), -95.3}}},
+        FileCase{"EmptyAverageSkipped", "2025-01-31,12:34:56,-95, \t\r\n", {}},
+        FileCase{"QuotesHaveNoMeaning", "\"2025-01-31\",12:34:56,-95,-95.3\r\n", {}},
+        FileCase{
+            "FileOrderKeptNoSorting",
+            "2025-01-31,12:00:00,,2\r\n2025-01-30,12:00:00,,1\r\n2025-01-31,12:00:00,,2\r\n",
+            {{at(12, 0, 0), 2}, {EncodeDateTime(2025, 1, 30, 12, 0, 0), 1}, {at(12, 0, 0), 2}}},
+        FileCase{"Utf16LittleEndian",
+                 utf16(u"Date (UTC),Time (UTC),Raw SMH (dBm),Average (dBm)\r\n"
+                       u"2025-01-31,12:34:56,-95,-95.3\r\n\u00e9t\u00e9,12:00:00,,1\r\n",
+                       false),
+                 {{at(12, 34, 56), -95.3}}},
+        FileCase{"Utf16BigEndian",
+                 utf16(u"2025-01-31,12:34:56,\u2013,-95.3\n", true),
+                 {{at(12, 34, 56), -95.3}}},
+        // Windows-1252: en dash (0x96) in the raw field is harmless; as a date
+        // separator, or NBSP (0xA0, not a blank) around a number, it spoils
+        // the row.
+        FileCase{"Windows1252",
+                 "Datum \xE9t\xE9\r\n2025-01-31,12:34:56,\x96"
+                 "95\x80,-95.3\r\n"
+                 "2025\x96"
+                 "01\x96"
+                 "31,12:35:11,,-96.0\r\n2025-01-31,12:35:26,,\xA0-97.0\r\n",
+                 {{at(12, 34, 56), -95.3}}},
+        FileCase{"NulBytesAreBlanks",
+                 "\0\0002025-01-31,12:34:56,,-95.3\0\r\n"s,
+                 {{at(12, 34, 56), -95.3}}},
+        FileCase{"Empty", "", {}}, FileCase{"OnlyTheMark", kBom, {}}),
+    [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+struct FieldCase
+{
+    const char* text;
+    bool valid;
+    Timestamp time = 0; // for valid dates and times
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
+
+std::string fieldCaseName(const ::testing::TestParamInfo<FieldCase>& info)
+{
+    std::string name = std::to_string(info.index) + "_";
+    for (char c : std::string(info.param.text))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+class TimeField : public ::testing::TestWithParam<FieldCase>
+{
+};
+
+TEST_P(TimeField, FollowsTheTimeGrammar)
+{
+    const FieldCase& c = GetParam();
+    const CapturePoints p = ParseCaptureBytes("2025-01-31,"s + c.text + ",,-90\r\n");
+    ASSERT_EQ(p.times.size(), c.valid ? 1u : 0u);
+    if (c.valid) {
+        EXPECT_EQ(p.times[0], c.time);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, TimeField,
+    ::testing::Values(
+        FieldCase{"12:34:56", true, at(12, 34, 56)}, FieldCase{"7:05", true, at(7, 5, 0)},
+        FieldCase{"7", true, at(7, 0, 0)}, FieldCase{"00:00:00", true, at(0, 0, 0)},
+        FieldCase{"23:59:59.999", true, at(23, 59, 59, 999)},
+        FieldCase{"12:34:56.5", true, at(12, 34, 56, 500)},
+        FieldCase{"12:34:56.0123456", true, at(12, 34, 56, 12)},
+        FieldCase{"1:2:3", true, at(1, 2, 3)}, FieldCase{"12:30 PM", true, at(12, 30, 0)},
+        FieldCase{"12:30 am", true, at(0, 30, 0)}, FieldCase{"1:15:30pm", true, at(13, 15, 30)},
+        FieldCase{"11:59:59.5 Pm", true, at(23, 59, 59, 500)}, FieldCase{"9AM", true, at(9, 0, 0)},
+        FieldCase{"25:00", false}, FieldCase{"24:00:00", false}, FieldCase{"12:60", false},
+        FieldCase{"12:00:60", false}, FieldCase{"13:00 PM", false}, FieldCase{"0:30 AM", false},
+        FieldCase{"12:", false}, FieldCase{"12::00", false}, FieldCase{":30", false},
+        FieldCase{"12:30.5", false}, FieldCase{"12:30:15.", false}, FieldCase{"12:30:15:10", false},
+        FieldCase{"12:30 P", false}, FieldCase{"12:30 PMX", false}, FieldCase{"12:30 noon", false},
+        FieldCase{"-1:30", false}, FieldCase{"+1:30", false}, FieldCase{"12 : 30", false},
+        FieldCase{"12.30", false}, FieldCase{"99999999999:00", false}, FieldCase{"", false}),
+    fieldCaseName);
+
+class DateField : public ::testing::TestWithParam<FieldCase>
+{
+};
+
+TEST_P(DateField, IsARealCalendarDate)
+{
+    const FieldCase& c = GetParam();
+    const CapturePoints p = ParseCaptureBytes(c.text + ",00:00:00,,-90\r\n"s);
+    ASSERT_EQ(p.times.size(), c.valid ? 1u : 0u);
+    if (c.valid) {
+        EXPECT_EQ(p.times[0], c.time);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DateField,
+    ::testing::Values(FieldCase{"2025-01-31", true, EncodeDateTime(2025, 1, 31, 0, 0, 0)},
+                      FieldCase{"2024-02-29", true, EncodeDateTime(2024, 2, 29, 0, 0, 0)},
+                      FieldCase{"2025-1-5", true, EncodeDateTime(2025, 1, 5, 0, 0, 0)},
+                      FieldCase{"0002025-001-031", true, EncodeDateTime(2025, 1, 31, 0, 0, 0)},
+                      FieldCase{"1-01-01", true, EncodeDateTime(1, 1, 1, 0, 0, 0)},
+                      FieldCase{"9999-12-31", true, EncodeDateTime(9999, 12, 31, 0, 0, 0)},
+                      FieldCase{"1899-12-30", true, 0}, FieldCase{"2025-02-29", false},
+                      FieldCase{"2025-02-30", false}, FieldCase{"2025-13-01", false},
+                      FieldCase{"2025-00-10", false}, FieldCase{"2025-01-00", false},
+                      FieldCase{"0-01-01", false}, FieldCase{"10000-01-01", false},
+                      FieldCase{"2025-01", false}, FieldCase{"2025-01-31-01", false},
+                      FieldCase{"2025--01-31", false}, FieldCase{"+2025-01-31", false},
+                      FieldCase{"2025-+1-31", false}, FieldCase{"2025-01-31x", false},
+                      FieldCase{"2025/01/31", false}, FieldCase{"2025 -01-31", false},
+                      FieldCase{"99999999999999-01-01", false}, FieldCase{"Date (UTC)", false}),
+    fieldCaseName);
+
+class ValueField : public ::testing::TestWithParam<const char*>
+{
+};
+
+// The average is read with the program's one invariant number grammar.
+TEST_P(ValueField, AgreesWithTheInvariantNumberFormat)
+{
+    const std::string text = GetParam();
+    const CapturePoints p = ParseCaptureBytes("2025-01-31,12:00:00,," + text + "\r\n");
+    const std::optional<double> expected = ParseFloatInvariant(QString::fromLatin1(text));
+    ASSERT_EQ(p.values.size(), expected ? 1u : 0u);
+    if (expected) {
+        EXPECT_EQ(p.values[0], *expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ValueField,
+                         ::testing::Values("-95.3", "95", "+95.3", "-.5", "5.", "-1e2", "2.5E-1",
+                                           "1e+3", "-0", "0.1234567890123456789012345678901234",
+                                           "-95;3", ".", "-", "e5", "1e", "1e+", "95.3.1", "0x10",
+                                           "inf", "nan", "1e999", "- 95", "95 dBm", "1 000",
+                                           "-90.000000000000000000000000000000000000000000000000"
+                                           "00000000000000000000000000001"));
+
+class CaptureFileRead : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QTemporaryDir dir;
+};
+
+TEST_F(CaptureFileRead, ReadsPointsFromAFile)
+{
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    ASSERT_TRUE(test::WriteFileContents(
+        path,
+        test::CaptureFileStart() + "2025-01-31,12:34:56,-95,-95.3\r\n2025-01-31,12:35:11,,\r\n"));
+    const CaptureReadResult read = ReadCaptureFile(path);
+    EXPECT_EQ(read.status, CaptureReadStatus::Ok);
+    EXPECT_TRUE(read.error.isEmpty());
+    EXPECT_EQ(pointsOf(read.points), (std::vector<Point>{{at(12, 34, 56), -95.3}}));
+}
+
+TEST_F(CaptureFileRead, FileWithoutReadingsSaysSo)
+{
+    const QString path = dir.filePath(QStringLiteral("empty.csv"));
+    ASSERT_TRUE(
+        test::WriteFileContents(path, test::CaptureFileStart() + "2025-01-31,12:35:11,,\r\n"));
+    const CaptureReadResult read = ReadCaptureFile(path);
+    EXPECT_EQ(read.status, CaptureReadStatus::NoReadings);
+    EXPECT_TRUE(read.points.times.empty());
+}
+
+TEST_F(CaptureFileRead, UnreadableFileGivesTheSystemsReason)
+{
+    const CaptureReadResult missing = ReadCaptureFile(dir.filePath(QStringLiteral("none.csv")));
+    EXPECT_EQ(missing.status, CaptureReadStatus::CannotRead);
+    EXPECT_EQ(missing.error, QString::fromStdString(std::system_category().message(ENOENT)));
+
+    const CaptureReadResult folder = ReadCaptureFile(dir.path());
+    EXPECT_EQ(folder.status, CaptureReadStatus::CannotRead);
+    EXPECT_EQ(folder.error, QString::fromStdString(std::system_category().message(EISDIR)));
+}
+
+} // namespace
+} // namespace ombrel
