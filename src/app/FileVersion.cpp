@@ -1,0 +1,6 @@
+#include "FileVersion.h"
+
+QString FileVersion()
+{
+    return QStringLiteral(OMBREL_FILE_VERSION);
+}

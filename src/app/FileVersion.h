@@ -1,0 +1,6 @@
+#pragma once
+// The program's file version as shown in the main window's caption.
+
+#include <QString>
+
+QString FileVersion();

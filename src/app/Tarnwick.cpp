@@ -1,0 +1,44 @@
+// The process entry: the application object, the main window and the
+// message loop.
+
+#include "Dialogs.h"
+#include "Tarnwick_U.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace {
+
+// An error that no handler catches ends up here instead of ending the
+// process: the user sees the standard error box and the program carries on.
+class TarnwickApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            QMessageBox::critical(nullptr, ombrel::ApplicationTitle(),
+                                  QString::fromUtf8(error.what()));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TarnwickApplication app(argc, argv);
+    QCoreApplication::setApplicationName(ombrel::ApplicationTitle());
+
+    Tfrm_framework mainWindow;
+    mainWindow.show();
+    app.exec();
+    return 0;
+}

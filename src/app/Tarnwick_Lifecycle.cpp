@@ -1,0 +1,163 @@
+// The main window's life: creation, first show, the close question and the
+// orderly shutdown.
+
+#include "Tarnwick_U.h"
+
+#include "Dialogs.h"
+#include "FileVersion.h"
+#include "K4Telnet.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+constexpr int CONNECT_TIMEOUT_MS = 2000;
+constexpr int MIN_GRAPH_HEIGHT = 200; // at 96 dpi
+} // namespace
+
+void EnableTimer(QTimer& timer)
+{
+    if (!timer.isActive())
+        timer.start();
+}
+
+void DisableTimer(QTimer& timer)
+{
+    timer.stop();
+}
+
+Tfrm_framework::Tfrm_framework(QWidget* parent)
+    : QMainWindow(parent), K4Telnet(std::make_unique<ombrel::K4Telnet>())
+{
+    BuildControls();
+
+    Poller.setInterval(1000);
+    UserTimer.setInterval(1000);
+    Reconnect_tmr.setInterval(10000);
+    EnableTimer(UserTimer);
+
+    ConnectHandlers();
+    FormCreate();
+}
+
+Tfrm_framework::~Tfrm_framework()
+{
+    // Closures still on their way from the reader thread must find the flag
+    // set; the client is torn down first so that its reader has stopped
+    // before any member goes away.
+    m_destroying = true;
+    K4Telnet.reset();
+}
+
+void Tfrm_framework::ConnectHandlers()
+{
+    connect(&Poller, &QTimer::timeout, this, &Tfrm_framework::PollerTimer);
+    connect(&Reconnect_tmr, &QTimer::timeout, this, &Tfrm_framework::Reconnect_tmrTimer);
+    connect(bStartPoller, &QPushButton::clicked, this, &Tfrm_framework::bStartPollerClick);
+    connect(bStopPoller, &QPushButton::clicked, this, &Tfrm_framework::bStopPollerClick);
+    connect(Quit_btn, &QPushButton::clicked, this, &Tfrm_framework::MenuFileQuitClick);
+    connect(MenuFileQuit, &QAction::triggered, this, &Tfrm_framework::MenuFileQuitClick);
+
+    ombrel::K4Telnet::Events events;
+    events.status = [this](const QString& text) { K4TelnetStatus(text); };
+    events.connected = [this] { K4TelnetConnected(); };
+    events.disconnected = [this] { K4TelnetDisconnected(); };
+    events.dataAvailable = [this](const QByteArray& bytes) { K4TelnetDataAvailable(bytes); };
+    K4Telnet->setEvents(std::move(events));
+}
+
+void Tfrm_framework::FormCreate()
+{
+    bBeginCapture->setEnabled(false);
+    bEndCapture->setEnabled(false);
+
+    setWindowTitle(QStringLiteral("Ombrel, version ") + FileVersion() +
+                   QStringLiteral(", by Velmor"));
+
+    FFileWrite = false;
+    FbCloseRequest = false;
+    FsNetworkBuffer.clear();
+    iPollState = 0;
+
+    // FCleanerRegex has been compiled with the window.
+
+    K4Telnet->setConnectTimeoutMs(CONNECT_TIMEOUT_MS);
+
+    OnLineLED->setColor(LAMP_RED);
+    PollerLED->setColor(LAMP_RED);
+    DataLED->setColor(LAMP_RED);
+    FbConnectionStatus = false;
+
+    for (QLabel* placeholder : {lAverage, lFileName, lWrittenData, lRunningAverage, lAverageCount,
+                                lAccumulatorTotal, lNextReset})
+        placeholder->clear();
+
+    // The graph box stretches with the window, so this keeps it at least
+    // MIN_GRAPH_HEIGHT tall at 96 dpi (scaled with the screen).
+    const double ppi = logicalDpiX();
+    const int minGraph = static_cast<int>(std::lround(MIN_GRAPH_HEIGHT * ppi / 96.0));
+    setMinimumSize(width(), height() + minGraph - Graph_pbx->height());
+}
+
+void Tfrm_framework::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void Tfrm_framework::FormShow()
+{
+    if (const QScreen* shown = screen()) {
+        QRect placed = frameGeometry();
+        placed.moveCenter(shown->availableGeometry().center());
+        move(placed.topLeft());
+    }
+
+    auto canFocus = [](const QWidget* w) { return w->isEnabled() && w->isVisible(); };
+    if (!HostAddress->text().isEmpty()) {
+        if (canFocus(PortAddress))
+            PortAddress->setFocus();
+    } else if (canFocus(HostAddress)) {
+        HostAddress->setFocus();
+    }
+}
+
+void Tfrm_framework::closeEvent(QCloseEvent* event)
+{
+    // Once the shutdown has begun the window goes without asking again.
+    if (FbCloseRequest) {
+        event->accept();
+        return;
+    }
+    if (!ombrel::CurrentDialogs().confirm(QStringLiteral("Are you sure you want to exit?"))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    ComsClose();
+}
+
+void Tfrm_framework::MenuFileQuitClick()
+{
+    close();
+}
+
+void Tfrm_framework::ComsClose()
+{
+    FbCloseRequest = true;
+    DisableTimer(Poller);
+    bStopPollerClick();
+    DisconnectFromRadio();
+    OnLineLED->setColor(LAMP_RED);
+    DataLED->setColor(LAMP_BLUE);
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,258 @@
+// The connection to the radio: connecting, disconnecting, sending, the
+// telnet client's events and their hand-over to the user-interface thread,
+// the automatic reconnection every 10 s and the lamp flashes.
+
+#include "Tarnwick_U.h"
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "K4Telnet.h"
+#include "Numbers.h"
+#include "RadioProtocol.h"
+#include "Text.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QThread>
+
+#include <exception>
+
+namespace {
+
+constexpr qint32 DEFAULT_PORT = 9200;
+constexpr qint32 HIGHEST_PORT = 65535;
+constexpr unsigned long LAMP_FLASH_MS = 15;
+
+const QString CONNECT_FAILED_TEXT =
+    QStringLiteral("K4 communications failed, possible problems are:\r"
+                   "\r"
+                   "1.  The radio may be off.\r"
+                   "2.  Your network may be misconfigured.\r"
+                   "3.  The IP address may be wrong.\r"
+                   "4.  The port may be wrong, normally use port 9200.\r"
+                   "\r"
+                   "Tap MENU on your K4, and scroll to \"IP Address\", to get the radios IP "
+                   "address.");
+
+void FocusIfPossible(QWidget* control)
+{
+    if (control->isEnabled() && control->isVisible())
+        control->setFocus();
+}
+
+// The lamp stays blue this long so that the eye catches each flash.
+void LampFlashPause()
+{
+    QThread::msleep(LAMP_FLASH_MS);
+}
+
+} // namespace
+
+bool Tfrm_framework::ConnectToRadio(bool ASilent)
+{
+    const QString host = ombrel::TrimSpaces(HostAddress->text());
+    if (!ombrel::IPTest(host)) {
+        if (!ASilent) {
+            ombrel::CurrentDialogs().plain(
+                QStringLiteral("Connect To Radio: You must enter a valid IP address"));
+            FocusIfPossible(HostAddress);
+        }
+        return false;
+    }
+
+    if (!FbConnectionStatus) {
+        // A link already counted as lost (silent radio, closed peer) may
+        // still be held by the client, which would refuse a new connect.
+        if (K4Telnet->connected()) {
+            try {
+                K4Telnet->disconnect();
+            } catch (const std::exception&) {
+            }
+        }
+        K4Telnet->setHost(host);
+        // A port outside the TCP range could never connect; it is treated
+        // like a text that is no number at all.
+        const std::optional<qint32> port = ombrel::ParseInt32(PortAddress->text());
+        if (port && *port >= 1 && *port <= HIGHEST_PORT) {
+            FiPort = *port;
+            FsPort = PortAddress->text();
+        } else {
+            FiPort = DEFAULT_PORT;
+            FsPort = QString::number(DEFAULT_PORT);
+        }
+        K4Telnet->setPort(FiPort);
+        FsHost = host;
+        try {
+            K4Telnet->connectToRadio();
+        } catch (const std::exception&) {
+            if (!ASilent)
+                ombrel::CurrentDialogs().warning(CONNECT_FAILED_TEXT);
+        }
+    }
+    return FbConnectionStatus && K4Telnet->connected();
+}
+
+void Tfrm_framework::DisconnectFromRadio()
+{
+    lReturnedData->clear();
+    DisableTimer(Poller);
+    // A failed send inside a poller tick lands here; the tick still uses
+    // the client, so the reconnect tick disconnects it later.
+    if (Fpolleractive)
+        return;
+    if (!K4Telnet->connected())
+        return;
+    try {
+        K4Telnet->disconnect();
+    } catch (const std::exception&) {
+        FbConnectionStatus = false;
+    }
+}
+
+void Tfrm_framework::SendToRadio(const QString& sCommand)
+{
+    if (!FbConnectionStatus || !K4Telnet->connected())
+        return;
+    try {
+        K4Telnet->send(sCommand);
+    } catch (const std::exception&) {
+        FbConnectionStatus = false;
+        K4TelnetDisconnected();
+    }
+}
+
+void Tfrm_framework::HandToUiThread(std::function<void()> work)
+{
+    // Runs at once when called on the window's thread, is queued otherwise;
+    // Qt drops queued calls once the window is gone, and the flag covers the
+    // time while it is being destroyed.
+    QMetaObject::invokeMethod(this, [this, work = std::move(work)] {
+        if (m_destroying)
+            return;
+        work();
+    });
+}
+
+void Tfrm_framework::K4TelnetConnected()
+{
+    OnLineLED->setColor(LAMP_LIME);
+    FbConnectionStatus = true;
+    FLinkGen.fetch_add(1);
+}
+
+void Tfrm_framework::K4TelnetDataAvailable(const QByteArray& bytes)
+{
+    HandToUiThread([this, text = ombrel::WireBytesToText(bytes)] {
+        FLastDataTick = ombrel::TickCount();
+        FsNetworkBuffer += text;
+        ParseNetworkBuffer();
+        FlashDataLED();
+    });
+}
+
+void Tfrm_framework::K4TelnetDisconnected()
+{
+    const qint32 generation = FLinkGen.load();
+    HandToUiThread([this, generation] {
+        // A link made after this notice was raised is not its business.
+        if (generation != FLinkGen.load())
+            return;
+        PollerLED->setColor(LAMP_RED);
+        DataLED->setColor(LAMP_RED);
+        OnLineLED->setColor(LAMP_RED);
+        FbConnectionStatus = false;
+        DisconnectFromRadio();
+        BeginReconnect();
+    });
+}
+
+void Tfrm_framework::K4TelnetStatus(const QString& text)
+{
+    HandToUiThread([this, text] {
+        LastNetRequestLabel->setText(text);
+        LastPortlabel->setText(FsPort);
+        LastIP->setText(FsHost);
+        // A peer that closed is only shown here; the no-data timeout starts
+        // the reconnection.
+        if (text == QStringLiteral("Disconnected.")) {
+            OnLineLED->setColor(LAMP_RED);
+            DataLED->setColor(LAMP_RED);
+            FbConnectionStatus = false;
+        }
+    });
+}
+
+void Tfrm_framework::ParseNetworkBuffer()
+{
+    ombrel::ParseNetworkBuffer(FsNetworkBuffer, FFreqHz, FsmhRadioResponse, FsmRadioResponse);
+}
+
+void Tfrm_framework::BeginReconnect()
+{
+    if (!FbCommandedStatus || FbCloseRequest || Reconnect_tmr.isActive())
+        return;
+    DisableTimer(Poller);
+    bBeginCapture->setEnabled(false);
+    LastNetRequestLabel->setText(QStringLiteral("Link lost, reconnecting"));
+    EnableTimer(Reconnect_tmr);
+}
+
+void Tfrm_framework::Reconnect_tmrTimer()
+{
+    DisableTimer(Reconnect_tmr);
+    if (!FbCommandedStatus || FbCloseRequest)
+        return;
+    if (K4Telnet->connected()) {
+        try {
+            K4Telnet->disconnect();
+        } catch (const std::exception&) {
+        }
+    }
+    FbConnectionStatus = false;
+    if (ConnectToRadio(true)) {
+        StartPolling();
+    } else {
+        LastNetRequestLabel->setText(QStringLiteral("Link lost, retry every 10 s"));
+        EnableTimer(Reconnect_tmr);
+    }
+}
+
+void Tfrm_framework::SwitchToNewHost()
+{
+    DisableTimer(Poller);
+    DisableTimer(Reconnect_tmr);
+    bBeginCapture->setEnabled(false);
+    LastNetRequestLabel->setText(QStringLiteral("Connecting to new IP address"));
+    if (K4Telnet->connected()) {
+        try {
+            K4Telnet->disconnect();
+        } catch (const std::exception&) {
+        }
+    }
+    FbConnectionStatus = false;
+    if (ConnectToRadio(false)) {
+        StartPolling();
+    } else if (FbCommandedStatus && !FbCloseRequest) {
+        LastNetRequestLabel->setText(QStringLiteral("Link lost, retry every 10 s"));
+        EnableTimer(Reconnect_tmr);
+    }
+}
+
+void Tfrm_framework::FlashLamp(TLed& lamp)
+{
+    lamp.setColor(LAMP_BLUE);
+    LampFlashPause();
+    lamp.setColor(LAMP_LIME);
+}
+
+void Tfrm_framework::FlashDataLED()
+{
+    FlashLamp(*DataLED);
+}
+
+void Tfrm_framework::FlashPollerLED()
+{
+    FlashLamp(*PollerLED);
+}

@@ -1,0 +1,260 @@
+#pragma once
+// Tfrm_framework: the program's main window. It owns the controls, the menu,
+// the three timers, the telnet client that talks to the radio and the state
+// of the radio link and the poller. It runs everything on the user-interface
+// thread; the only other thread is the telnet client's reader, whose events
+// are handed over here as closures. Reply parsing, cleaning and S-unit text
+// live in the radio library and are only called from here.
+
+#include "ReplyCleaner.h"
+#include "TLed.h"
+
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+
+namespace ombrel {
+class K4Telnet;
+}
+
+// Longest time polling may go without a received byte before the link
+// counts as lost.
+inline constexpr std::uint64_t NO_DATA_TIMEOUT_MS = 15000;
+
+class Tfrm_framework : public QMainWindow
+{
+public:
+    explicit Tfrm_framework(QWidget* parent = nullptr);
+    ~Tfrm_framework() override;
+
+    // --- Controls, owned through their Qt parents. ---
+    QFrame* Panel1 = nullptr;
+    QLabel* lSMeter = nullptr;
+    QProgressBar* SMeterBar = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* SMeterBarCount = nullptr;
+
+    QFrame* Panel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* Label6 = nullptr;
+    QPushButton* bStartPoller = nullptr;
+    QPushButton* bStopPoller = nullptr;
+    TLed* OnLineLED = nullptr;
+    QLabel* StatusLabel = nullptr;
+    TLed* PollerLED = nullptr;
+    QLabel* Label13 = nullptr;
+    TLed* DataLED = nullptr;
+    QLabel* DataActivity = nullptr;
+    QLabel* HostLabel = nullptr;
+    QLineEdit* HostAddress = nullptr;
+    QLabel* Portlabel = nullptr;
+    QLineEdit* PortAddress = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* lReturnedData = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* LastNetRequestLabel = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* LastIP = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* LastPortlabel = nullptr;
+
+    QFrame* Panel3 = nullptr;
+    QLabel* Label9 = nullptr;
+    QPushButton* bBeginCapture = nullptr;
+    QPushButton* bEndCapture = nullptr;
+    QPushButton* Print_Button = nullptr;
+
+    QFrame* Panel4 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label11 = nullptr;
+    QSpinBox* seHowLong = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* lAverage = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* lRunningAverage = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* lAverageCount = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* lAccumulatorTotal = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* lNextReset = nullptr;
+
+    QFrame* Panel5 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* lFileName = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* lWrittenData = nullptr;
+    QLabel* Label10 = nullptr;
+    QLineEdit* Additionaldata = nullptr;
+
+    QWidget* Graph_pbx = nullptr;
+
+    QPushButton* SpanAll_btn = nullptr;
+    QPushButton* Span10_btn = nullptr;
+    QPushButton* Span30_btn = nullptr;
+    QPushButton* Span60_btn = nullptr;
+    QPushButton* Span240_btn = nullptr;
+    QPushButton* Back_btn = nullptr;
+    QPushButton* Fwd_btn = nullptr;
+    QPushButton* Newest_btn = nullptr;
+    // The five span buttons; each button's id is its span in minutes.
+    QButtonGroup* SpanGroup = nullptr;
+
+    QPushButton* Clear_btn = nullptr;
+    QPushButton* Quit_btn = nullptr;
+
+    // --- Menu. ---
+    QMenu* MenuFile = nullptr;
+    QAction* MenuFileOpen = nullptr;
+    QAction* MenuFileSep1 = nullptr;
+    QAction* MenuFileQuit = nullptr;
+    QMenu* MenuEdit = nullptr;
+    QAction* MenuEditSettings = nullptr;
+    QMenu* MenuView = nullptr;
+    QAction* MenuViewAverageLine = nullptr;
+    QAction* MenuViewDarkGraph = nullptr;
+    QMenu* MenuHelp = nullptr;
+    QAction* MenuHelpDocs = nullptr;
+    QAction* MenuHelpQuickstart = nullptr;
+    QAction* MenuHelpAck = nullptr;
+    QAction* MenuHelpEula = nullptr;
+
+    // --- Timers, all on the user-interface thread. ---
+    QTimer Poller;
+    QTimer UserTimer;
+    QTimer Reconnect_tmr;
+
+    // --- Lifecycle. ---
+    void MenuFileQuitClick();
+    // The orderly shutdown; never asks the close question.
+    void ComsClose();
+
+    // --- Radio link. ---
+    bool ConnectToRadio(bool ASilent);
+    void DisconnectFromRadio();
+    void SendToRadio(const QString& sCommand);
+    void BeginReconnect();
+    void Reconnect_tmrTimer();
+    // Drops the current link and connects to the address now in HostAddress.
+    void SwitchToNewHost();
+    void FlashDataLED();
+    void FlashPollerLED();
+
+    // --- Poller. ---
+    void bStartPollerClick();
+    void bStopPollerClick();
+    void StartPolling();
+    void PollerTimer();
+
+    // The telnet client (tests read its host and port).
+    const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class FrameworkTestPeer;
+
+    // Layout: builds every control at its designed place.
+    void BuildControls();
+    void BuildMenu();
+    void ConnectHandlers();
+    // Keeps the anchored controls in place as the client area changes size.
+    void ApplyAnchors();
+    QRect Scaled(int left, int top, int width, int height) const;
+    int ScaledLength(int length) const;
+
+    // Lifecycle steps.
+    void FormCreate();
+    void FormShow();
+
+    // Telnet events and their hand-over to the user-interface thread.
+    void K4TelnetConnected();
+    void K4TelnetDataAvailable(const QByteArray& bytes);
+    void K4TelnetDisconnected();
+    void K4TelnetStatus(const QString& text);
+    // Runs the work at once on the user-interface thread, queues it from any
+    // other thread; the work is skipped once the window is being destroyed.
+    void HandToUiThread(std::function<void()> work);
+    void ParseNetworkBuffer();
+    void FlashLamp(TLed& lamp);
+
+    // --- State (user-interface thread only, except FLinkGen). ---
+    qint32 iPollState = 0;
+    ombrel::ReplyCleaner FCleanerRegex;
+    bool FbCommandedStatus = false;
+    bool FbConnectionStatus = false;
+    QString FsHost;
+    QString FsPort;
+    qint32 FiPort = 0;
+    QString FsmhRadioResponse;
+    bool FbCloseRequest = false;
+    QString FsNewSMH;
+    QString FsFileName;
+    QString FsFilePath;
+    QString FsDTG;
+    bool FFileWrite = false;
+    double FAverageCount = 0;
+    double FAverage = 0;
+    double FAverageRunningTotal = 0;
+    QString FsmRadioResponse;
+    bool Fpolleractive = false;
+    QString FsNetworkBuffer;
+    std::uint64_t FIntervalStartTick = 0;
+    // Written on the user-interface thread, read on the reader thread when a
+    // disconnection is raised there.
+    std::atomic<qint32> FLinkGen{0};
+    std::uint64_t FLastDataTick = 0;
+    qint64 FFreqHz = 0;
+
+    std::unique_ptr<ombrel::K4Telnet> K4Telnet;
+    bool m_destroying = false;
+    bool m_shown = false;
+
+    // Layout bookkeeping for the anchored controls.
+    enum class Anchor
+    {
+        Right,
+        Stretch,
+        BottomLeft,
+        BottomRight
+    };
+    struct AnchoredControl
+    {
+        QWidget* control;
+        QRect designed;
+        Anchor anchor;
+    };
+    std::vector<AnchoredControl> m_anchored;
+    QWidget* m_client = nullptr;
+    QSize m_designedClient;
+    double m_scale = 1.0;
+};
+
+// Timers: enabling one that already runs leaves its countdown alone
+// (QTimer::start() alone would restart it); disabling and enabling again
+// starts a full interval.
+void EnableTimer(QTimer& timer);
+void DisableTimer(QTimer& timer);

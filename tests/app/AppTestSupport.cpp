@@ -1,0 +1,114 @@
+#include "AppTestSupport.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace apptest {
+
+RefusingPort::RefusingPort()
+{
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot reserve a loopback port");
+    m_port = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int CountEntries(const char* folder)
+{
+    return static_cast<int>(QDir(QString::fromLatin1(folder))
+                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                .size());
+}
+
+k4sim::Options LoopbackSimulator()
+{
+    k4sim::Options options;
+    options.bindAddress = "127.0.0.1";
+    options.port = 0;
+    return options;
+}
+
+WindowFixture::WindowFixture() : sim(std::make_unique<k4sim::Server>(LoopbackSimulator()))
+{
+    sim->setFixedReadingDbm(-73);
+    sim->start();
+    makeWindow();
+}
+
+WindowFixture::~WindowFixture()
+{
+    peer.reset();
+    w.reset();
+    sim.reset();
+}
+
+void WindowFixture::makeWindow()
+{
+    peer.reset();
+    w.reset();
+    w = std::make_unique<Tfrm_framework>();
+    peer = std::make_unique<FrameworkTestPeer>(*w);
+    QObject::disconnect(&w->Poller, &QTimer::timeout, w.get(), nullptr);
+    QObject::disconnect(&w->Reconnect_tmr, &QTimer::timeout, w.get(), nullptr);
+    w->HostAddress->setText(QStringLiteral("127.0.0.1"));
+    w->PortAddress->setText(QString::number(sim->port()));
+    w->show();
+}
+
+void WindowFixture::startPolling()
+{
+    const std::size_t before = commands().size();
+    w->bStartPollerClick();
+    ASSERT_TRUE(peer->connectionUp());
+    ASSERT_TRUE(w->Poller.isActive());
+    // "K41;fa;" arrives as two commands.
+    ASSERT_TRUE(waitForCommands(before + 2));
+}
+
+void WindowFixture::tick()
+{
+    clock.advanceMs(1000);
+    w->PollerTimer();
+}
+
+bool WindowFixture::waitForCommands(std::size_t count)
+{
+    return WaitUntil([&] { return commands().size() >= count; });
+}
+
+bool WindowFixture::waitForPeerClosed()
+{
+    return WaitUntil([&] {
+        return w->LastNetRequestLabel->text() == QStringLiteral("Disconnected.") &&
+               !peer->connectionUp();
+    });
+}
+
+void WindowFixture::tickUntilReconnecting()
+{
+    for (int i = 0; i < 20 && !w->Reconnect_tmr.isActive(); ++i)
+        tick();
+    ASSERT_TRUE(w->Reconnect_tmr.isActive());
+}
+
+} // namespace apptest

@@ -1,0 +1,95 @@
+#pragma once
+// Shared pieces of the main window's tests: a window wired to a simulated
+// radio on a loopback port, a stepped clock, scripted message boxes, and a
+// bounded wait that lets closures from the reader thread arrive.
+
+#include "Clock.h"
+#include "FrameworkTestPeer.h"
+#include "K4Sim.h"
+#include "K4Telnet.h"
+#include "ScriptedDialogs.h"
+#include "Tarnwick_U.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+// Spins the event loop until the condition holds or the cap runs out;
+// returns the condition's last value.
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds cap = std::chrono::seconds(5))
+{
+    QDeadlineTimer deadline(cap);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// A loopback port that is bound but not listening, so a connection to it
+// is refused for as long as this object lives and nobody else can take it.
+class RefusingPort
+{
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    std::uint16_t port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+};
+
+// Entries of a /proc folder (threads in task/, descriptors in fd/).
+int CountEntries(const char* folder);
+
+// A main window talking to a simulator on 127.0.0.1. Timer handlers are not
+// run by the timers here: tests call them at the moments they choose, and
+// the ManualClock says what time it is.
+class WindowFixture : public ::testing::Test
+{
+protected:
+    WindowFixture();
+    ~WindowFixture() override;
+
+    // Replaces the window by a fresh one (for tests that set it up first).
+    void makeWindow();
+    // Start Poller against the simulator; returns once the link is up and
+    // the simulator has seen the connect commands.
+    void startPolling();
+    // One poller tick, one second after the last.
+    void tick();
+    // Waits until the simulator has seen this many commands.
+    bool waitForCommands(std::size_t count);
+    // Waits until the link-lost state of a closed peer is shown.
+    bool waitForPeerClosed();
+    // Drives the no-data timeout: ticks until the reconnect cycle starts.
+    void tickUntilReconnecting();
+
+    std::vector<std::string> commands() const { return sim->observed().commands; }
+
+    ombrel::test::ScriptedDialogs dialogs;
+    ombrel::ManualClock clock;
+    ombrel::ScopedClock scopedClock{clock};
+    std::unique_ptr<k4sim::Server> sim;
+    std::unique_ptr<Tfrm_framework> w;
+    std::unique_ptr<FrameworkTestPeer> peer;
+};
+
+k4sim::Options LoopbackSimulator();
+
+} // namespace apptest

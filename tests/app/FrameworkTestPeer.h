@@ -1,0 +1,39 @@
+#pragma once
+// Test access to the main window's inner state and to its telnet event
+// handlers, so that tests can raise an event from a thread of their choice
+// (as the client's reader thread does) and read the fields the window keeps
+// to itself.
+
+#include "Tarnwick_U.h"
+
+#include <QByteArray>
+#include <QString>
+
+class FrameworkTestPeer
+{
+public:
+    explicit FrameworkTestPeer(Tfrm_framework& window) : w(window) {}
+
+    bool commanded() const { return w.FbCommandedStatus; }
+    bool connectionUp() const { return w.FbConnectionStatus; }
+    bool closeRequested() const { return w.FbCloseRequest; }
+    qint32 linkGeneration() const { return w.FLinkGen.load(); }
+    qint32 pollState() const { return w.iPollState; }
+    std::uint64_t lastDataTick() const { return w.FLastDataTick; }
+    qint64 frequencyHz() const { return w.FFreqHz; }
+    const QString& smReply() const { return w.FsmRadioResponse; }
+    const QString& smhReply() const { return w.FsmhRadioResponse; }
+    const QString& newSmh() const { return w.FsNewSMH; }
+    const QString& networkBuffer() const { return w.FsNetworkBuffer; }
+    const QString& host() const { return w.FsHost; }
+    const QString& portText() const { return w.FsPort; }
+    qint32 port() const { return w.FiPort; }
+
+    // The telnet client's events, raised on the calling thread.
+    void raiseData(const QByteArray& bytes) { w.K4TelnetDataAvailable(bytes); }
+    void raiseDisconnected() { w.K4TelnetDisconnected(); }
+    void raiseStatus(const QString& text) { w.K4TelnetStatus(text); }
+
+private:
+    Tfrm_framework& w;
+};
