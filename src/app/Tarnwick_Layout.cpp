@@ -184,6 +184,9 @@ void Tfrm_framework::BuildControls()
     seHowLong->setGeometry(Scaled(46, 59, 121, 22));
     seHowLong->setRange(2, 3600);
     seHowLong->setValue(15);
+    // A typed value below the range becomes the lowest one, and a box left
+    // without a number reads as the lowest period too.
+    seHowLong->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     Label12 = label(Panel4, 15, 110, QStringLiteral("Average in dBm:"));
     lAverage = new QLabel(QStringLiteral("lAverage"), Panel4);
     lAverage->setGeometry(Scaled(112, 110, 95, 13));
@@ -210,6 +213,17 @@ void Tfrm_framework::BuildControls()
     lWrittenData->setGeometry(Scaled(19, 118, 163, 28));
     lWrittenData->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lWrittenData->setWordWrap(true);
+    // A row has no place to break and a long file name breaks only at its
+    // blanks and hyphens, so with a font wider than Tahoma both take the
+    // panel's full inner width, and the name may take its second line.
+    const int rowWidth = lWrittenData->fontMetrics().horizontalAdvance(
+        QStringLiteral("2025-01-31,12:34:56,-130,-130.0"));
+    if (rowWidth > lWrittenData->width()) {
+        const int margin = ScaledLength(8);
+        for (QLabel* value : {lFileName, lWrittenData})
+            value->setGeometry(margin, value->y(), Panel5->width() - 2 * margin, value->height());
+    }
+    lFileName->setWordWrap(true);
     Label10 = label(Panel5, 46, 162, QStringLiteral("Additional naming data"));
     Additionaldata = edit(Panel5, 8, 181, 185, 21, QString());
     Additionaldata->setAlignment(Qt::AlignHCenter);

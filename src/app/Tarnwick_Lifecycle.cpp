@@ -1,8 +1,9 @@
 // The main window's life: creation, first show, the close question and the
-// orderly shutdown.
+// orderly shutdown, which ends a running capture with every row written.
 
 #include "Tarnwick_U.h"
 
+#include "CaptureFileWriter.h"
 #include "Dialogs.h"
 #include "FileVersion.h"
 #include "K4Telnet.h"
@@ -59,8 +60,12 @@ void Tfrm_framework::ConnectHandlers()
 {
     connect(&Poller, &QTimer::timeout, this, &Tfrm_framework::PollerTimer);
     connect(&Reconnect_tmr, &QTimer::timeout, this, &Tfrm_framework::Reconnect_tmrTimer);
+    connect(&UserTimer, &QTimer::timeout, this, &Tfrm_framework::UserTimerTimer);
     connect(bStartPoller, &QPushButton::clicked, this, &Tfrm_framework::bStartPollerClick);
     connect(bStopPoller, &QPushButton::clicked, this, &Tfrm_framework::bStopPollerClick);
+    connect(bBeginCapture, &QPushButton::clicked, this, &Tfrm_framework::bBeginCaptureClick);
+    connect(bEndCapture, &QPushButton::clicked, this, &Tfrm_framework::bEndCaptureClick);
+    connect(Clear_btn, &QPushButton::clicked, this, &Tfrm_framework::Clear_btnClick);
     connect(Quit_btn, &QPushButton::clicked, this, &Tfrm_framework::MenuFileQuitClick);
     connect(MenuFileQuit, &QAction::triggered, this, &Tfrm_framework::MenuFileQuitClick);
 
@@ -159,5 +164,6 @@ void Tfrm_framework::ComsClose()
     DisconnectFromRadio();
     OnLineLED->setColor(LAMP_RED);
     DataLED->setColor(LAMP_BLUE);
+    CloseCaptureFile();
     QCoreApplication::exit(0);
 }

@@ -1,6 +1,6 @@
 // The once-a-second poller: Start and Stop Poller, the start of polling on
-// a fresh connection, and the tick that queries the radio and shows its
-// replies.
+// a fresh connection, and the tick that queries the radio, shows its replies
+// and, during a capture, hands each new reading to the integrator.
 
 #include "Tarnwick_U.h"
 
@@ -88,6 +88,7 @@ void Tfrm_framework::bStopPollerClick()
     bBeginCapture->setEnabled(false);
     bEndCapture->setEnabled(false);
     PollerLED->setColor(LAMP_RED);
+    CloseCaptureFile();
     DisconnectFromRadio();
 }
 
@@ -118,6 +119,7 @@ void Tfrm_framework::PollerTimer()
         if (iPollState != 0) {
             SendToRadio(QString::fromUtf16(ombrel::CMD_SMETER_HIGH_RES));
             iPollState = 0;
+            CheckReadingCeiling();
         } else {
             SendToRadio(QString::fromUtf16(ombrel::CMD_SMETER));
             iPollState = 1;
@@ -143,5 +145,10 @@ void Tfrm_framework::PollerTimer()
         FsmhRadioResponse.clear();
         if (const std::optional<qint32> dbm = ombrel::ParseInt32(cleanedSmh))
             SMeterBarCount->setText(ombrel::SUnitText(*dbm));
+        if (FFileWrite)
+            AccumulateReading(cleanedSmh);
     }
+
+    if (FFileWrite)
+        RefreshCountdown();
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Tfrm_framework: the program's main window. It owns the controls, the menu,
-// the three timers, the telnet client that talks to the radio and the state
-// of the radio link and the poller. It runs everything on the user-interface
-// thread; the only other thread is the telnet client's reader, whose events
-// are handed over here as closures. Reply parsing, cleaning and S-unit text
-// live in the radio library and are only called from here.
+// the three timers, the telnet client that talks to the radio, the open
+// capture file and the state of the radio link, the poller and the capture.
+// It runs everything on the user-interface thread; the only other thread is
+// the telnet client's reader, whose events are handed over here as closures.
+// Reply parsing, cleaning and S-unit text live in the radio library; the
+// integrator's arithmetic and the capture file's name and format live in the
+// capture library; they are only called from here.
 
+#include "Integrator.h"
 #include "ReplyCleaner.h"
 #include "TLed.h"
 
@@ -31,8 +34,9 @@ class QPushButton;
 class QSpinBox;
 
 namespace ombrel {
+class CaptureFileWriter;
 class K4Telnet;
-}
+} // namespace ombrel
 
 // Longest time polling may go without a received byte before the link
 // counts as lost.
@@ -166,6 +170,16 @@ public:
     void StartPolling();
     void PollerTimer();
 
+    // --- Capture and integration. ---
+    void bBeginCaptureClick();
+    void bEndCaptureClick();
+    // Ends the capture and closes its file; the capture buttons and the
+    // integration timer are left as they are.
+    void CloseCaptureFile();
+    void Clear_btnClick();
+    // Closes an integration period (every tick, capture or not).
+    void UserTimerTimer();
+
     // The telnet client (tests read its host and port).
     const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }
 
@@ -201,6 +215,17 @@ private:
     void ParseNetworkBuffer();
     void FlashLamp(TLed& lamp);
 
+    // The integrator's steps run by the poller tick.
+    void AccumulateReading(const QString& reading);
+    void CheckReadingCeiling();
+    void RefreshCountdown();
+    // Shows the row of a closed period and appends it to the capture file;
+    // a failed write ends the capture.
+    void WriteCaptureRow(const QString& sDataToWrite);
+    // Where capture files go: the executable's folder unless a test has
+    // pointed the window elsewhere.
+    QString CaptureFolder() const;
+
     // --- State (user-interface thread only, except FLinkGen). ---
     qint32 iPollState = 0;
     ombrel::ReplyCleaner FCleanerRegex;
@@ -216,13 +241,13 @@ private:
     QString FsFilePath;
     QString FsDTG;
     bool FFileWrite = false;
-    double FAverageCount = 0;
-    double FAverage = 0;
-    double FAverageRunningTotal = 0;
+    // FAverageCount, FAverageRunningTotal, FAverage, FIntervalStartTick.
+    ombrel::TIntegrator FIntegrator;
+    // The open capture file; null while none is open.
+    std::unique_ptr<ombrel::CaptureFileWriter> FLogWriter;
     QString FsmRadioResponse;
     bool Fpolleractive = false;
     QString FsNetworkBuffer;
-    std::uint64_t FIntervalStartTick = 0;
     // Written on the user-interface thread, read on the reader thread when a
     // disconnection is raised there.
     std::atomic<qint32> FLinkGen{0};
@@ -230,6 +255,7 @@ private:
     qint64 FFreqHz = 0;
 
     std::unique_ptr<ombrel::K4Telnet> K4Telnet;
+    QString m_captureFolder; // empty: the executable's folder
     bool m_destroying = false;
     bool m_shown = false;
 

@@ -50,6 +50,9 @@ k4sim::Options LoopbackSimulator()
 
 WindowFixture::WindowFixture() : sim(std::make_unique<k4sim::Server>(LoopbackSimulator()))
 {
+    // An empty folder would send capture files beside the test program.
+    if (!captureDir.isValid())
+        throw std::runtime_error("cannot create a temporary capture folder");
     sim->setFixedReadingDbm(-73);
     sim->start();
     makeWindow();
@@ -70,6 +73,8 @@ void WindowFixture::makeWindow()
     peer = std::make_unique<FrameworkTestPeer>(*w);
     QObject::disconnect(&w->Poller, &QTimer::timeout, w.get(), nullptr);
     QObject::disconnect(&w->Reconnect_tmr, &QTimer::timeout, w.get(), nullptr);
+    QObject::disconnect(&w->UserTimer, &QTimer::timeout, w.get(), nullptr);
+    peer->setCaptureFolder(captureDir.path());
     w->HostAddress->setText(QStringLiteral("127.0.0.1"));
     w->PortAddress->setText(QString::number(sim->port()));
     w->show();

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
@@ -59,7 +60,8 @@ int CountEntries(const char* folder);
 
 // A main window talking to a simulator on 127.0.0.1. Timer handlers are not
 // run by the timers here: tests call them at the moments they choose, and
-// the ManualClock says what time it is.
+// the ManualClock says what time it is. Capture files go to a temporary
+// folder of the test's own.
 class WindowFixture : public ::testing::Test
 {
 protected:
@@ -82,6 +84,7 @@ protected:
 
     std::vector<std::string> commands() const { return sim->observed().commands; }
 
+    QTemporaryDir captureDir;
     ombrel::test::ScriptedDialogs dialogs;
     ombrel::ManualClock clock;
     ombrel::ScopedClock scopedClock{clock};

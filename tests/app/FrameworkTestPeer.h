@@ -2,7 +2,7 @@
 // Test access to the main window's inner state and to its telnet event
 // handlers, so that tests can raise an event from a thread of their choice
 // (as the client's reader thread does) and read the fields the window keeps
-// to itself.
+// to itself, and a seam that keeps capture files out of the build's folders.
 
 #include "Tarnwick_U.h"
 
@@ -28,6 +28,16 @@ public:
     const QString& host() const { return w.FsHost; }
     const QString& portText() const { return w.FsPort; }
     qint32 port() const { return w.FiPort; }
+
+    // Capture.
+    bool captureOpen() const { return w.FFileWrite; }
+    bool writerOpen() const { return w.FLogWriter != nullptr; }
+    const QString& fileDTG() const { return w.FsDTG; }
+    const QString& filePath() const { return w.FsFilePath; }
+    const QString& fileName() const { return w.FsFileName; }
+    ombrel::TIntegrator& integrator() { return w.FIntegrator; }
+    // Capture files go to this folder instead of the executable's.
+    void setCaptureFolder(const QString& folder) { w.m_captureFolder = folder; }
 
     // The telnet client's events, raised on the calling thread.
     void raiseData(const QByteArray& bytes) { w.K4TelnetDataAvailable(bytes); }

@@ -1,0 +1,118 @@
+#pragma once
+// Shared pieces of the capture tests: a window fixture with steps for
+// beginning a capture, feeding readings and closing periods, the bytes every
+// capture file starts with, and a file-size limit that makes the next write
+// to the capture file fail the way a full disk would.
+
+#include "AppTestSupport.h"
+
+#include "Timestamp.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <system_error>
+
+#include <ostream>
+
+// Readable failure output for texts of the window.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace apptest {
+
+// The byte-order mark, the header and its CR LF.
+inline const QByteArray CAPTURE_FILE_START =
+    QByteArrayLiteral("\xEF\xBB\xBF"
+                      "Date (UTC),Time (UTC),Raw SMH (dBm),Average (dBm)\r\n");
+
+inline QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<cannot open>");
+    return file.readAll();
+}
+
+inline QString SystemErrorText(int err)
+{
+    return QString::fromStdString(std::system_category().message(err));
+}
+
+// While alive, files of the process may not grow past the given size; a
+// write beyond it fails with "File too large" instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    bool m_ok = false;
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+class CaptureFixture : public WindowFixture
+{
+protected:
+    CaptureFixture() { clock.setUtc(ombrel::EncodeDateTime(2025, 1, 31, 12, 34, 56)); }
+
+    // Start Poller, and wait until the radio's frequency is known.
+    void pollRadio()
+    {
+        startPolling();
+        ASSERT_TRUE(WaitUntil([&] { return peer->frequencyHz() == 14074000; }));
+    }
+
+    // Begin Capture with empty naming data: no name box, the file is made
+    // at once.
+    void begin()
+    {
+        w->bBeginCaptureClick();
+        ASSERT_TRUE(peer->captureOpen());
+    }
+
+    // One high-resolution reply as the radio sends it, taken by the next
+    // poller tick.
+    void reading(const char* smh)
+    {
+        peer->raiseData(QByteArray("SMH") + smh + ';');
+        w->PollerTimer();
+    }
+
+    // Ends the period now; the row it showed.
+    QString closePeriod()
+    {
+        w->UserTimerTimer();
+        return w->lWrittenData->text();
+    }
+
+    QString capturePath() const { return captureDir.filePath(w->lFileName->text()); }
+    QStringList captureFiles() const { return QDir(captureDir.path()).entryList(QDir::Files); }
+};
+
+} // namespace apptest
