@@ -91,7 +91,9 @@ std::optional<QString> QtDialogs::inputQuery(const QString& title, const QString
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(text);
-    dialog.resize(qMax(dialog.sizeHint().width(), 420), dialog.sizeHint().height());
+    // Wide enough to show a whole proposed capture file name.
+    const int textWidth = dialog.fontMetrics().horizontalAdvance(text);
+    dialog.setMinimumWidth(qBound(420, textWidth + 120, 900));
     centreOnScreen(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
