@@ -1,0 +1,143 @@
+// How long one graph picture takes with the whole capture visible: the
+// renderer as the program uses it, at screen size and at print size, and the
+// plain drawing through every point for comparison. Points every 2 s of
+// noise around -110 dBm with bursts, light colours, average line on.
+// Run: bench_graph_render --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+
+#include "GraphDraw.h"
+#include "GraphTestSupport.h"
+#include "ReferenceDataPainter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <map>
+
+using namespace ombrel;
+using namespace ombrel::graphtest;
+
+namespace {
+
+const QSize SCREEN_SIZE(1095, 389);
+const QSize PRINT_SIZE(3000, 1065);
+
+const TSeries& SeriesOf(int count)
+{
+    static std::map<int, TSeries> cache;
+    auto it = cache.find(count);
+    if (it == cache.end()) {
+        it = cache.emplace(count, NoisySeries(count, 2, 11)).first;
+    }
+    return it->second;
+}
+
+void SetCounters(benchmark::State& state, int points)
+{
+    state.counters["points"] = points;
+    state.counters["points/s"] =
+        benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The program's path: DrawRfiGraph on a fresh painter per picture.
+void DrawPicture(benchmark::State& state, QSize size, float scale)
+{
+    const int points = static_cast<int>(state.range(0));
+    const TSeries& series = SeriesOf(points);
+    const TGraphInput in = InputFor(series, size, scale);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        DrawRfiGraph(painter, in.Dest, in.Scale, in.Title, in.TitleSize, in.Foot, false, true,
+                     in.Times, in.Values, in.First, in.Last, in.EmptyText);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, points);
+}
+
+void DrawPictureWith(benchmark::State& state, QSize size, float scale, TDataPainter dataPainter)
+{
+    const int points = static_cast<int>(state.range(0));
+    const TSeries& series = SeriesOf(points);
+    const TGraphInput in = InputFor(series, size, scale);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        RenderGraph(painter, in, false, dataPainter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, points);
+}
+
+void BM_RenderScreen(benchmark::State& state)
+{
+    DrawPicture(state, SCREEN_SIZE, 1.0f);
+}
+
+void BM_RenderPrint(benchmark::State& state)
+{
+    DrawPicture(state, PRINT_SIZE, 3.0f);
+}
+
+void BM_ReferenceScreen(benchmark::State& state)
+{
+    DrawPictureWith(state, SCREEN_SIZE, 1.0f, PaintDataReference);
+}
+
+void BM_ReferencePrint(benchmark::State& state)
+{
+    DrawPictureWith(state, PRINT_SIZE, 3.0f, PaintDataReference);
+}
+
+// The layout alone (statistics, runs, grids): the part that stays linear in
+// the number of visible points.
+void BM_LayoutOnly(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    const TSeries& series = SeriesOf(points);
+    const TGraphInput in = InputFor(series, SCREEN_SIZE, 1.0f);
+    TFixedMetrics metrics;
+    for (auto _ : state) {
+        TGraphLayout layout = ComputeGraphLayout(in, metrics);
+        benchmark::DoNotOptimize(layout);
+    }
+    SetCounters(state, points);
+}
+
+} // namespace
+
+BENCHMARK(BM_RenderScreen)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RenderPrint)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ReferenceScreen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReferencePrint)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayoutOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    // Fonts need a GUI application; no display is needed to draw on images.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// DrawRfiGraph: the one renderer of graph pictures, for the graph boxes, the
+// print bitmap and test images alike. It draws on any QPainter and knows
+// nothing of widgets; it keeps no state between calls and leaves the
+// painter's state (clip, transform, pen, ...) as it found it.
+// This header also brings the series, the window and the colour sets, so a
+// graph window needs only this one include.
+
+#include "GraphColors.h"
+#include "GraphLayout.h"
+#include "GraphSeries.h"
+#include "GraphSpan.h"
+#include "Timestamp.h"
+
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+class QPainter;
+
+namespace ombrel {
+
+// Draws the picture of the points AFirst..ALast (both inclusive; ALast <
+// AFirst shows AEmptyText) into ADest. AScale multiplies every length, line
+// width and font size; ATitleSize is the title's size before scaling; an
+// empty AFoot reserves no room for a footer.
+void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
+                  float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
+                  const Timestamp* ATimes, const double* AValues, int AFirst, int ALast,
+                  const QString& AEmptyText);
+
+// Draws the data of a picture: for every run of the layout its area and line,
+// or a bar for a run of one point. Called with the painter clipped to the
+// plot and anti-aliasing on.
+using TDataPainter = void (*)(QPainter& painter, const TGraphLayout& layout,
+                              const TGraphColors& colors, const Timestamp* times,
+                              const double* values);
+
+// The data painter DrawRfiGraph uses. Each run is first reduced to at most
+// four points per pixel column (ReduceRun); areas, bars and wide lines are
+// then rasterised into one image of the plot (TPlotRaster) and a line of one
+// pixel is stroked by the painter. Its cost follows the plot's size, not the
+// number of points. Painters turned or sheared get the same reduced shapes
+// drawn as polygons instead.
+void PaintData(QPainter& painter, const TGraphLayout& layout, const TGraphColors& colors,
+               const Timestamp* times, const double* values);
+
+// The canvas points of a run, keeping per pixel column only the first, the
+// lowest, the highest and the last point, in time order; runs with up to
+// four points per column come back whole. Columns are those of the device:
+// x * columnScale + columnOffset.
+void ReduceRun(const TGraphLayout& layout, const Timestamp* times, const double* values,
+               TGraphRun run, std::vector<QPointF>& points, double columnScale = 1.0,
+               double columnOffset = 0.0);
+
+// The pen of the data line: width s, flat caps, joins mitred up to a mitre
+// four widths long and bevelled beyond.
+QPen DataLinePen(const TGraphLayout& layout, const TGraphColors& colors);
+
+// DrawRfiGraph with a chosen data painter (for comparing drawing methods).
+// in.Now is used as the start of an empty time axis.
+void RenderGraph(QPainter& painter, const TGraphInput& in, bool dark, TDataPainter dataPainter);
+
+} // namespace ombrel

@@ -1,0 +1,301 @@
+#include "GraphLayout.h"
+
+#include "Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace ombrel {
+
+namespace {
+
+constexpr std::array<double, 5> NICE_STEPS{1, 2, 2.5, 5, 10};
+
+// Rectangle edges are kept in single precision, as they are drawn.
+float F(double v)
+{
+    return static_cast<float>(v);
+}
+
+QRectF RectFromEdges(double left, double top, double right, double bottom)
+{
+    const float l = F(left), t = F(top), r = F(right), b = F(bottom);
+    return QRectF(QPointF(l, t), QPointF(r, b));
+}
+
+// Clockwise from the top-left corner: top, right, bottom, left edge.
+std::array<TGridLine, 4> BorderOf(const QRectF& r, TGraphColorRole color)
+{
+    return {TGridLine{r.topLeft(), r.topRight(), color},
+            TGridLine{r.topRight(), r.bottomRight(), color},
+            TGridLine{r.bottomRight(), r.bottomLeft(), color},
+            TGridLine{r.bottomLeft(), r.topLeft(), color}};
+}
+
+void ComputeStatistics(const TGraphInput& in, TGraphLayout& g)
+{
+    g.N = std::max(0, in.Last - in.First + 1);
+    if (g.N == 0) {
+        return;
+    }
+    const double* v = in.Values + in.First;
+    double sum = 0, minV = v[0], maxV = v[0];
+    for (int i = 0; i < g.N; ++i) {
+        sum += v[i];
+        if (v[i] > maxV) {
+            maxV = v[i];
+        }
+        if (v[i] < minV) {
+            minV = v[i];
+        }
+    }
+    g.MinV = minV;
+    g.MaxV = maxV;
+    g.AvgV = sum / g.N;
+}
+
+void ComputeRanges(const TGraphInput& in, TGraphLayout& g)
+{
+    if (g.N == 0) {
+        g.VMin = 0;
+        g.VMax = 1;
+        g.VStep = 0.25;
+        g.T0 = g.T1 = in.Now;
+    } else {
+        double span = g.MaxV - g.MinV;
+        if (span < 1) {
+            span = 1;
+        }
+        g.VStep = NiceMax(span / 4);
+        g.VMin = std::floor((g.MinV - 0.05 * span) / g.VStep) * g.VStep;
+        g.VMax = std::ceil((g.MaxV + 0.05 * span) / g.VStep) * g.VStep;
+        if (g.VMin >= g.VMax) {
+            g.VMax = g.VMin + g.VStep;
+        }
+        g.T0 = in.Times[in.First];
+        g.T1 = in.Times[in.Last];
+    }
+    // Also taken when the times fall, so that the axis never runs backwards.
+    if ((g.T1 - g.T0) * SECS_PER_DAY < 60) {
+        g.T1 = g.T0 + 1.0 / MINS_PER_DAY;
+    }
+}
+
+void LayoutValueGrid(const TGraphTextMetrics& m, TGraphLayout& g)
+{
+    const double s = g.Scale;
+    const double steps = (g.VMax - g.VMin) / g.VStep;
+    // Only values that are not finite could give more than a handful of lines.
+    if (!std::isfinite(steps) || steps > 1000) {
+        return;
+    }
+    const std::int64_t count = RoundHalfEven(steps);
+    for (std::int64_t i = 0; i <= count; ++i) {
+        TValueLine line;
+        line.V = g.VMin + static_cast<double>(i) * g.VStep;
+        line.Y = g.YOf(line.V);
+        line.Line = {QPointF(g.Plot.left(), line.Y), QPointF(g.Plot.right(), line.Y),
+                     i == 0 ? &TGraphColors::Zero : &TGraphColors::Grid};
+        const QString label = FormatUpToTwoDecimals(line.V);
+        const double x = g.Plot.left() - 6 * s - m.Width(label, TGraphFont::Label);
+        line.Label = {QPointF(x, line.Y - g.LineH / 2), label, TGraphFont::Label,
+                      &TGraphColors::Sub};
+        g.ValueLines.push_back(line);
+    }
+}
+
+void LayoutTimeGrid(const TGraphTextMetrics& m, TGraphLayout& g)
+{
+    const double s = g.Scale;
+    const double rangeSec = (g.T1 - g.T0) * SECS_PER_DAY;
+    const double fits =
+        g.Plot.width() / (m.Width(QStringLiteral("00:00:00"), TGraphFont::Label) + 24 * s);
+    g.StepSec = SECS_PER_DAY;
+    for (int st : TIME_STEPS) {
+        // A range read from day fractions carries a few microseconds of
+        // rounding; without the allowance a range of exactly ten steps could
+        // fall to the next coarser step.
+        if (fits >= rangeSec / st - 1e-6) {
+            g.StepSec = st;
+            break;
+        }
+    }
+    if (!std::isfinite(g.T0) || !std::isfinite(g.T1)) {
+        return;
+    }
+    // A range of years would otherwise put thousands of lines on a pixel;
+    // more ticks than two per pixel show nothing more.
+    const std::size_t maxTicks =
+        std::max<std::size_t>(64, 2 * static_cast<std::size_t>(std::max(0.0, g.Plot.width())));
+    const double step = g.StepSec;
+    auto k = static_cast<std::int64_t>(std::ceil(g.T0 * SECS_PER_DAY / step - 0.000001));
+    while (static_cast<double>(k) * step <= g.T1 * SECS_PER_DAY + 0.000001 &&
+           g.TimeTicks.size() < maxTicks) {
+        const std::int64_t seconds = k * g.StepSec;
+        TTimeTick tick;
+        tick.T = static_cast<double>(seconds) / SECS_PER_DAY;
+        tick.X = g.XOf(tick.T);
+        tick.IsMidnight = seconds % SECS_PER_DAY == 0;
+        tick.Line = {QPointF(tick.X, g.Plot.top()), QPointF(tick.X, g.Plot.bottom()),
+                     tick.IsMidnight ? &TGraphColors::Date : &TGraphColors::Grid};
+        const QString label = FormatDateTime(
+            tick.IsMidnight ? QStringView(PATTERN_MONTH_DAY) : QStringView(PATTERN_CLOCK), tick.T);
+        tick.Label = {
+            QPointF(tick.X - m.Width(label, TGraphFont::Label) / 2, g.Plot.bottom() + 4 * s), label,
+            TGraphFont::Label, &TGraphColors::Sub};
+        g.TimeTicks.push_back(tick);
+        ++k;
+    }
+}
+
+void LayoutRuns(const TGraphInput& in, TGraphLayout& g)
+{
+    const Timestamp* t = in.Times;
+    double minGap = 0;
+    for (int i = in.First + 1; i <= in.Last; ++i) {
+        const double d = t[i] - t[i - 1];
+        if (d > 0 && (minGap == 0 || d < minGap)) {
+            minGap = d;
+        }
+    }
+    g.MinGap = minGap;
+    const double gap = 2.5 * minGap;
+    int runStart = in.First;
+    for (int i = in.First + 1; i <= in.Last + 1; ++i) {
+        if (i == in.Last + 1 || (minGap > 0 && t[i] - t[i - 1] > gap)) {
+            g.Runs.push_back({runStart, i - 1});
+            runStart = i;
+        }
+    }
+}
+
+void LayoutAverageLine(TGraphLayout& g)
+{
+    const double s = g.Scale;
+    const double y = g.YOf(g.AvgV);
+    for (double x = g.Plot.left(); x < g.Plot.right(); x += 10 * s) {
+        g.AverageDashes.push_back(
+            {QPointF(x, y), QPointF(std::min(x + 6 * s, g.Plot.right()), y), &TGraphColors::Avg});
+    }
+}
+
+void LayoutLegend(const TGraphInput& in, const TGraphTextMetrics& m, TGraphLayout& g)
+{
+    const double s = g.Scale;
+    const double lineH = g.LineH;
+    const double y = g.Plot.bottom() + lineH + 12 * s;
+    double x = g.Plot.left();
+    g.Swatch = QRectF(QPointF(x, y + 2 * s), QPointF(x + lineH - 2 * s, y + lineH));
+    x += lineH + 4 * s;
+
+    auto add = [&](const QString& text, TGraphFont font, TGraphColorRole color) {
+        g.Legend.push_back({QPointF(x, y), text, font, color});
+        x += m.Width(text, font);
+    };
+    auto entry = [&](const QString& caption, double value) {
+        add(caption, TGraphFont::Label, &TGraphColors::Text);
+        add(FormatOneDecimal(value) + QStringLiteral(" dBm"), TGraphFont::Bold,
+            &TGraphColors::Text);
+        x += 2 * lineH;
+    };
+
+    add(QStringLiteral("RFI"), TGraphFont::Label, &TGraphColors::Text);
+    x += 2 * lineH;
+    if (g.N > 0) {
+        entry(QStringLiteral("Current: "), in.Values[in.Last]);
+        if (in.AverageLine) {
+            const double sampleY = y + lineH / 2;
+            g.LegendAverageSample = {
+                TGridLine{QPointF(x, sampleY), QPointF(x + 5 * s, sampleY), &TGraphColors::Avg},
+                TGridLine{QPointF(x + 8 * s, sampleY), QPointF(x + 13 * s, sampleY),
+                          &TGraphColors::Avg}};
+            x += 17 * s;
+            entry(QStringLiteral("Average: "), g.AvgV);
+        }
+        entry(QStringLiteral("Maximum: "), g.MaxV);
+    }
+    const QString utc = QStringLiteral("Times in UTC");
+    g.Legend.push_back({QPointF(g.Plot.right() - m.Width(utc, TGraphFont::Label), y), utc,
+                        TGraphFont::Label, &TGraphColors::Sub});
+    if (!in.Foot.isEmpty()) {
+        g.Legend.push_back({QPointF(g.Plot.left(), y + lineH + 8 * s), in.Foot, TGraphFont::Label,
+                            &TGraphColors::Muted});
+    }
+}
+
+} // namespace
+
+double NiceMax(double V)
+{
+    if (!(V > 0)) {
+        return 1;
+    }
+    const double e = std::pow(10.0, std::floor(std::log10(V)));
+    for (double step : NICE_STEPS) {
+        if (step * e >= V) {
+            return step * e;
+        }
+    }
+    return 10 * e;
+}
+
+TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& m)
+{
+    TGraphLayout g;
+    const double s = in.Scale;
+    g.Scale = in.Scale;
+    g.GridWidth = static_cast<int>(std::max<std::int64_t>(1, RoundHalfEven(s)));
+    g.DataWidth = in.Scale;
+
+    ComputeStatistics(in, g);
+    ComputeRanges(in, g);
+    g.LineH = m.LineHeight(TGraphFont::Label);
+    g.TitleH = m.LineHeight(TGraphFont::Title);
+
+    const QRectF& d = in.Dest;
+    g.Title = {QPointF(d.left() + 8 * s, d.top() + 6 * s), in.Title, TGraphFont::Title,
+               &TGraphColors::Text};
+    g.Cell = RectFromEdges(d.left() + 6 * s, d.top() + 6 * s + g.TitleH + 6 * s, d.right() - 6 * s,
+                           d.bottom() - 6 * s);
+    g.CellBorder = BorderOf(g.Cell, &TGraphColors::Cell);
+
+    g.ML = m.Width(QStringLiteral("1000.0"), TGraphFont::Label) + g.LineH + 16 * s;
+    g.MR = 14 * s;
+    g.MT = g.LineH / 2 + 6 * s;
+    g.MB = 2 * g.LineH + 20 * s;
+    if (!in.Foot.isEmpty()) {
+        g.MB += g.LineH + 8 * s;
+    }
+    g.Plot = RectFromEdges(g.Cell.left() + g.ML, g.Cell.top() + g.MT, g.Cell.right() - g.MR,
+                           g.Cell.bottom() - g.MB);
+    if (g.Plot.width() < 40 * s || g.Plot.height() < 30 * s) {
+        g.TooSmall = true;
+        return g;
+    }
+
+    LayoutValueGrid(m, g);
+    LayoutTimeGrid(m, g);
+    if (g.N > 0) {
+        LayoutRuns(in, g);
+        if (in.AverageLine) {
+            LayoutAverageLine(g);
+        }
+    } else {
+        g.HasEmptyText = true;
+        const double w = m.Width(in.EmptyText, TGraphFont::Label);
+        g.EmptyText = {QPointF(g.Plot.left() + (g.Plot.width() - w) / 2,
+                               g.Plot.top() + (g.Plot.height() - g.LineH) / 2),
+                       in.EmptyText, TGraphFont::Label, &TGraphColors::Muted};
+    }
+    g.PlotBorder = BorderOf(g.Plot, &TGraphColors::Frame);
+
+    const double w = m.Width(QStringLiteral("dBm"), TGraphFont::Label);
+    g.CaptionOrigin = QPointF(g.Cell.left() + 6 * s, g.Plot.top() + (g.Plot.height() + w) / 2);
+    g.Caption = {QPointF(0, 0), QStringLiteral("dBm"), TGraphFont::Label, &TGraphColors::YLabel};
+
+    LayoutLegend(in, m, g);
+    return g;
+}
+
+} // namespace ombrel

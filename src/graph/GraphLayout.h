@@ -1,0 +1,155 @@
+#pragma once
+// The arithmetic of a graph picture, kept apart from painting: statistics,
+// value and time ranges, rectangles, grid lines with their labels, runs of
+// the data and every text position. It measures text only through
+// TGraphTextMetrics, so it is pure and can be checked with fixed widths; it
+// chooses no colour set (only colour roles) and draws nothing.
+
+#include "GraphColors.h"
+#include "Timestamp.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace ombrel {
+
+// The round step for a value range: the first of 1, 2, 2.5, 5, 10 times the
+// power of ten below V that is at least V; 1 for V <= 0.
+double NiceMax(double V);
+
+// Candidate time-grid steps in seconds; each divides a day.
+inline constexpr std::array<int, 18> TIME_STEPS{
+    1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
+
+enum class TGraphFont
+{
+    Label,
+    Bold,
+    Title
+};
+
+// How the layout measures text: the renderer answers from the real fonts,
+// tests from fixed widths.
+class TGraphTextMetrics
+{
+public:
+    virtual ~TGraphTextMetrics() = default;
+    // Advance width of one line of text.
+    virtual double Width(const QString& text, TGraphFont font) const = 0;
+    // Ascent plus descent of the font.
+    virtual double LineHeight(TGraphFont font) const = 0;
+};
+
+// Everything a picture is made from but the canvas and the colour set.
+struct TGraphInput
+{
+    QRectF Dest;
+    float Scale = 1.0f;
+    QString Title;
+    float TitleSize = 13.0f;
+    QString Foot;
+    bool AverageLine = true;
+    const Timestamp* Times = nullptr;
+    const double* Values = nullptr;
+    int First = 0;
+    int Last = -1; // Last < First: nothing visible
+    QString EmptyText;
+    Timestamp Now = 0; // the start of the time axis when nothing is visible
+};
+
+// One line of text; Pos is the top-left corner of its line.
+struct TGraphText
+{
+    QPointF Pos;
+    QString Text;
+    TGraphFont Font = TGraphFont::Label;
+    TGraphColorRole Color = &TGraphColors::Text;
+};
+
+// A crisp line between two points, before snapping to pixel centres.
+struct TGridLine
+{
+    QPointF P0;
+    QPointF P1;
+    TGraphColorRole Color = &TGraphColors::Grid;
+};
+
+struct TValueLine
+{
+    double V = 0;
+    double Y = 0;
+    TGridLine Line;
+    TGraphText Label;
+};
+
+struct TTimeTick
+{
+    Timestamp T = 0;
+    double X = 0;
+    bool IsMidnight = false;
+    TGridLine Line;
+    TGraphText Label;
+};
+
+// Indices of a stretch of data drawn as one area and line (or one bar).
+struct TGraphRun
+{
+    int First = 0;
+    int Last = 0;
+    friend bool operator==(const TGraphRun&, const TGraphRun&) = default;
+};
+
+struct TGraphLayout
+{
+    // Statistics of the visible points.
+    int N = 0;
+    double MinV = 0, MaxV = 0, AvgV = 0;
+    // Value axis and time axis.
+    double VMin = 0, VMax = 1, VStep = 0.25;
+    Timestamp T0 = 0, T1 = 0;
+
+    float Scale = 1.0f;
+    double LineH = 0, TitleH = 0;
+    int GridWidth = 1;     // pen width of every crisp line
+    float DataWidth = 1.0; // pen width of the data line and swatch outline
+
+    TGraphText Title;
+    QRectF Cell;
+    std::array<TGridLine, 4> CellBorder;
+    double ML = 0, MR = 0, MT = 0, MB = 0;
+    QRectF Plot;
+    // A destination too small for a plot: only background, title and panel.
+    bool TooSmall = false;
+
+    std::vector<TValueLine> ValueLines;
+    int StepSec = 86400;
+    std::vector<TTimeTick> TimeTicks;
+
+    double MinGap = 0; // days
+    std::vector<TGraphRun> Runs;
+    std::vector<TGridLine> AverageDashes;
+    bool HasEmptyText = false;
+    TGraphText EmptyText;
+    std::array<TGridLine, 4> PlotBorder;
+
+    QPointF CaptionOrigin; // the caption is drawn rotated by -90 degrees here
+    TGraphText Caption;
+
+    QRectF Swatch;
+    std::vector<TGraphText> Legend; // "RFI", captions, values, "Times in UTC", footer
+    std::vector<TGridLine> LegendAverageSample;
+
+    // Canvas x of a time and y of a value.
+    double XOf(Timestamp t) const { return Plot.left() + (t - T0) / (T1 - T0) * Plot.width(); }
+    double YOf(double v) const
+    {
+        return Plot.bottom() - (v - VMin) / (VMax - VMin) * Plot.height();
+    }
+};
+
+TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& metrics);
+
+} // namespace ombrel

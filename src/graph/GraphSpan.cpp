@@ -1,0 +1,100 @@
+#include "GraphSpan.h"
+
+namespace ombrel {
+
+namespace {
+
+double minutesToDays(double minutes)
+{
+    return minutes / MINS_PER_DAY;
+}
+
+double halfWindowDays(double minutes)
+{
+    return minutes / (2.0 * MINS_PER_DAY);
+}
+
+} // namespace
+
+Timestamp CurrentEnd(const TGraphSpan& span, const Timestamp* times, int count)
+{
+    if (count < 1) {
+        return span.ViewEnd;
+    }
+    const Timestamp newest = times[count - 1];
+    if (span.ViewEnd != 0 && newest > span.ViewEnd) {
+        return span.ViewEnd;
+    }
+    return newest;
+}
+
+void TGraphSpan::Window(const Timestamp* times, int count, int& first, int& last) const
+{
+    first = 0;
+    last = count > 0 ? count - 1 : -1;
+    if (count <= 0 || SpanMin <= 0) {
+        return;
+    }
+    const Timestamp end = CurrentEnd(*this, times, count);
+    while (last > 0 && times[last] > end) {
+        --last;
+    }
+    first = last;
+    const Timestamp start = end - minutesToDays(SpanMin);
+    while (first > 0 && times[first - 1] >= start) {
+        --first;
+    }
+}
+
+void TGraphSpan::SetSpan(int minutes, const Timestamp* times, int count)
+{
+    SpanMin = minutes;
+    if (SpanMin <= 0 || count <= 0) {
+        ViewEnd = 0;
+        return;
+    }
+    if (ViewEnd == 0) {
+        return;
+    }
+    const Timestamp lowest = times[0] + minutesToDays(SpanMin);
+    if (lowest > ViewEnd) {
+        ViewEnd = lowest;
+    }
+    if (ViewEnd >= times[count - 1]) {
+        ViewEnd = 0;
+    }
+}
+
+void TGraphSpan::StepBack(const Timestamp* times, int count)
+{
+    if (!CanBack(times, count)) {
+        return;
+    }
+    Timestamp newEnd = CurrentEnd(*this, times, count) - halfWindowDays(SpanMin);
+    const Timestamp lowest = times[0] + minutesToDays(SpanMin);
+    if (lowest > newEnd) {
+        newEnd = lowest;
+    }
+    ViewEnd = newEnd >= times[count - 1] ? 0 : newEnd;
+}
+
+void TGraphSpan::StepForward(const Timestamp* times, int count)
+{
+    if (ViewEnd == 0 || count <= 0) {
+        return;
+    }
+    ViewEnd += halfWindowDays(SpanMin);
+    if (ViewEnd >= times[count - 1]) {
+        ViewEnd = 0;
+    }
+}
+
+bool TGraphSpan::CanBack(const Timestamp* times, int count) const
+{
+    if (SpanMin <= 0 || count <= 0) {
+        return false;
+    }
+    return CurrentEnd(*this, times, count) - minutesToDays(SpanMin) > times[0] + 1.0 / SECS_PER_DAY;
+}
+
+} // namespace ombrel

@@ -1,0 +1,226 @@
+#include "GraphTestSupport.h"
+#include "Numbers.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <limits>
+#include <stdexcept>
+
+using namespace ombrel;
+using namespace ombrel::graphtest;
+
+namespace {
+
+constexpr QSize SIZE(1095, 389);
+
+int Round(double v)
+{
+    return static_cast<int>(RoundHalfEven(v));
+}
+
+// The pixel whose centre is nearest to (x, y); crisp lines lie on these.
+QRgb At(const QImage& image, double x, double y)
+{
+    return image.pixel(Round(x), Round(y));
+}
+
+// Rows of the given colour in one column, around a row.
+int ThicknessAt(const QImage& image, int x, int y, QRgb color)
+{
+    int rows = 0;
+    for (int yy = std::max(0, y - 8); yy <= std::min(image.height() - 1, y + 8); ++yy) {
+        rows += image.pixel(x, yy) == color ? 1 : 0;
+    }
+    return rows;
+}
+
+// x halfway between the first two time ticks, clear of vertical lines.
+double BetweenTicks(const TGraphLayout& g)
+{
+    return (g.TimeTicks[0].X + g.TimeTicks[1].X) / 2;
+}
+
+void ThrowingDataPainter(QPainter&, const TGraphLayout&, const TGraphColors&, const Timestamp*,
+                         const double*)
+{
+    throw std::runtime_error("drawing failed");
+}
+
+} // namespace
+
+TEST(GraphPaintTest, EachColourSetPaintsTheSameLayout)
+{
+    const TSeries series = EvenSeries(NOON, 15, std::vector<double>(41, -90));
+    const TGraphInput in = InputFor(series, SIZE);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        const TGraphColors& c = dark ? GRAPH_DARK : GRAPH_LIGHT;
+        const QImage image = Render(SIZE, in, dark);
+        const TGraphLayout g = RealLayout(image, in);
+        const double x = BetweenTicks(g);
+        EXPECT_EQ(image.pixel(1, 1), c.Bg);
+        EXPECT_EQ(At(image, x, g.Cell.top()), c.Cell);
+        EXPECT_EQ(At(image, x, g.Plot.top()), c.Frame);
+        EXPECT_EQ(At(image, x, g.Plot.bottom()), c.Frame);
+        EXPECT_EQ(At(image, x, g.Plot.top() + 5), c.Plot); // above the data
+        // Halfway up, the data lie at -90: filled below, line on it.
+        EXPECT_EQ(At(image, x, g.YOf(-89.9)), c.Plot);
+        EXPECT_EQ(At(image, x, g.YOf(-90.1)), c.Fill);
+        EXPECT_EQ(At(image, x, g.Plot.bottom() - 3), c.Fill);
+        EXPECT_EQ(At(image, g.Swatch.center().x(), g.Swatch.center().y()), c.Fill);
+        // A time line above the data.
+        EXPECT_EQ(At(image, Round(g.TimeTicks[1].X), g.Plot.top() + 5), c.Grid);
+    }
+}
+
+TEST(GraphPaintTest, MidnightLineIsDrawnInTheDateColour)
+{
+    const TSeries series =
+        EvenSeries(EncodeDateTime(2025, 1, 30, 23, 55, 0), 15, std::vector<double>(41, -90));
+    const TGraphInput in = InputFor(series, SIZE);
+    const QImage image = Render(SIZE, in);
+    const TGraphLayout g = RealLayout(image, in);
+    const TTimeTick& midnight = g.TimeTicks.at(5);
+    ASSERT_TRUE(midnight.IsMidnight);
+    EXPECT_EQ(At(image, Round(midnight.X), g.Plot.top() + 5), GRAPH_LIGHT.Date);
+    EXPECT_EQ(At(image, Round(g.TimeTicks.at(4).X), g.Plot.top() + 5), GRAPH_LIGHT.Grid);
+}
+
+TEST(GraphPaintTest, CrispLinesAreWholePixelsWide)
+{
+    const std::pair<float, int> cases[] = {{1.0f, 1}, {2.5f, 2}, {3.0f, 3}};
+    const TSeries series = EvenSeries(NOON, 15, std::vector<double>(41, -90));
+    for (const auto& [s, width] : cases) {
+        SCOPED_TRACE(s);
+        const QSize size(static_cast<int>(1000 * s), static_cast<int>(360 * s));
+        const TGraphInput in = InputFor(series, size, s);
+        const QImage image = Render(size, in);
+        const TGraphLayout g = RealLayout(image, in);
+        const int x = Round(BetweenTicks(g));
+        EXPECT_EQ(ThicknessAt(image, x, Round(g.Plot.top()), GRAPH_LIGHT.Frame), width);
+        EXPECT_EQ(ThicknessAt(image, x, Round(g.Cell.bottom()), GRAPH_LIGHT.Cell), width);
+    }
+}
+
+TEST(GraphPaintTest, LonePointAtTheLeftEdgeIsAHalfBarCutByThePlot)
+{
+    const TSeries series = EvenSeries(NOON, 15, {-90});
+    const TGraphInput in = InputFor(series, {1000, 360}, 2.0f);
+    const QImage image = Render({1000, 360}, in);
+    const TGraphLayout g = RealLayout(image, in);
+    const double y = (g.YOf(-90) + g.Plot.bottom()) / 2;
+    // The bar runs 3 either side of the plot's left edge at s = 2.
+    const QRgb inside = At(image, Round(g.Plot.left()) + 2, y);
+    EXPECT_LT(qRed(inside), 0x90);
+    EXPECT_GT(qGreen(inside), 0xC0);
+    EXPECT_EQ(At(image, Round(g.Plot.left()) + 6, y), GRAPH_LIGHT.Plot);
+    EXPECT_EQ(At(image, Round(g.Plot.left()) - 3, y), GRAPH_LIGHT.Bg);
+}
+
+TEST(GraphPaintTest, TooSmallDestinationHasNoPlot)
+{
+    const TSeries series = EvenSeries(NOON, 15, {-90, -80});
+    const QSize size(200, 100);
+    const QImage image = Render(size, InputFor(series, size));
+    int plotPixels = 0, cellPixels = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            plotPixels += image.pixel(x, y) == GRAPH_LIGHT.Plot ? 1 : 0;
+            cellPixels += image.pixel(x, y) == GRAPH_LIGHT.Cell ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(plotPixels, 0);
+    EXPECT_GT(cellPixels, 2 * (size.width() - 20));
+    EXPECT_EQ(image.pixel(size.width() / 2, size.height() - 20), GRAPH_LIGHT.Bg);
+}
+
+TEST(GraphPaintTest, ClearsTheWholeCanvasReplacingItsPixels)
+{
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    // Even a destination smaller than the canvas: the canvas is cleared.
+    DrawRfiGraph(painter, QRectF(0, 0, 100, 100), 1.0f, "t", 13, {}, true, true, nullptr, nullptr,
+                 0, -1, "none");
+    painter.end();
+    EXPECT_EQ(image.pixel(299, 199), GRAPH_DARK.Bg);
+}
+
+TEST(GraphPaintTest, PainterStateIsRestoredAlsoWhenDrawingFails)
+{
+    const TSeries series = EvenSeries(NOON, 15, {-90, -80, -85});
+    const TGraphInput in = InputFor(series, SIZE);
+    QImage image(SIZE, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.translate(3, 4);
+    painter.setClipRect(QRect(0, 0, 500, 300));
+    const QTransform transform = painter.transform();
+    const QRegion clip = painter.clipRegion();
+
+    DrawRfiGraph(painter, in.Dest, in.Scale, in.Title, in.TitleSize, in.Foot, false, true, in.Times,
+                 in.Values, in.First, in.Last, in.EmptyText);
+    EXPECT_EQ(painter.transform(), transform);
+    EXPECT_EQ(painter.clipRegion(), clip);
+    EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+
+    EXPECT_THROW(RenderGraph(painter, in, false, ThrowingDataPainter), std::runtime_error);
+    EXPECT_EQ(painter.transform(), transform);
+    EXPECT_EQ(painter.clipRegion(), clip);
+    painter.end();
+}
+
+TEST(GraphPaintTest, TurnedPainterStillDrawsTheData)
+{
+    // A quarter turn cannot use the plot image: the same shapes are drawn as
+    // polygons.
+    const TSeries series = EvenSeries(NOON, 15, std::vector<double>(41, -90));
+    const QSize size(389, 1095);
+    const TGraphInput in = InputFor(series, SIZE);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.translate(size.width(), 0);
+    painter.rotate(90);
+    RenderGraph(painter, in, false, PaintData);
+    painter.end();
+    const TGraphLayout g = RealLayout(image, in);
+    const double x = BetweenTicks(g);
+    // Canvas (x, y) lands on image (width - y, x).
+    auto turned = [&](double cx, double cy) { return At(image, size.width() - 1 - cy, cx); };
+    EXPECT_EQ(turned(x, g.Plot.bottom() - 4), GRAPH_LIGHT.Fill);
+    EXPECT_EQ(turned(x, g.YOf(-89.8)), GRAPH_LIGHT.Plot);
+}
+
+TEST(GraphPaintTest, HighDensityImageGetsTheDataAtItsOwnPixels)
+{
+    // A canvas of 1095 x 389 units on an image of twice the pixels.
+    const TSeries series = EvenSeries(NOON, 15, std::vector<double>(41, -90));
+    TGraphInput in = InputFor(series, SIZE);
+    in.AverageLine = false; // it would lie on the data line
+    QImage image(SIZE * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    QPainter painter(&image);
+    RenderGraph(painter, in, false, PaintData);
+    painter.end();
+    QImage plain(SIZE, QImage::Format_ARGB32_Premultiplied);
+    const TGraphLayout g = RealLayout(plain, in);
+    const double x = 2 * BetweenTicks(g);
+    const double lineY = 2 * g.YOf(-90);
+    EXPECT_EQ(At(image, x, 2 * g.Plot.bottom() - 4), GRAPH_LIGHT.Fill);
+    EXPECT_EQ(At(image, x, lineY + 4), GRAPH_LIGHT.Fill);
+    // The line, two pixels wide, may share its edge pixel with the fill.
+    EXPECT_NEAR(qGreen(At(image, x, lineY)), qGreen(GRAPH_LIGHT.Line), 8);
+    EXPECT_EQ(At(image, x, lineY - 4), GRAPH_LIGHT.Plot);
+}
+
+TEST(GraphPaintTest, ValuesThatAreNotNumbersDrawWithoutFault)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> cases = {
+        {-90, nan, -85, -80}, {-90, inf, -85}, {-inf, -90}, {nan, nan}};
+    for (const std::vector<double>& values : cases) {
+        const TSeries series = EvenSeries(NOON, 15, values);
+        const QImage image = Render(SIZE, InputFor(series, SIZE));
+        EXPECT_EQ(image.pixel(1, 1), GRAPH_LIGHT.Bg);
+    }
+}

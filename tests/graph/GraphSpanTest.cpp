@@ -1,0 +1,268 @@
+#include "GraphSpan.h"
+#include "GraphSeries.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace ombrel;
+
+namespace {
+
+constexpr Timestamp NEWEST = 45658.75; // 2025-01-01 18:00:00 UTC
+
+double Minutes(double m)
+{
+    return m / MINS_PER_DAY;
+}
+
+// count points every stepSec seconds, the last at newest: the point k steps
+// before the newest lies exactly k * stepSec seconds before it.
+std::vector<Timestamp> PointsUpTo(Timestamp newest, double stepSec, int count)
+{
+    std::vector<Timestamp> times(count);
+    for (int i = 0; i < count; ++i) {
+        times[i] = newest - (count - 1 - i) * stepSec / SECS_PER_DAY;
+    }
+    return times;
+}
+
+struct WindowResult
+{
+    int first = -2;
+    int last = -2;
+};
+
+WindowResult WindowOf(const TGraphSpan& span, const std::vector<Timestamp>& times)
+{
+    WindowResult r;
+    span.Window(times.data(), static_cast<int>(times.size()), r.first, r.last);
+    return r;
+}
+
+// One hour of points every 15 s: 241 points, index 240 is the newest.
+class GraphSpanHourTest : public ::testing::Test
+{
+protected:
+    std::vector<Timestamp> times = PointsUpTo(NEWEST, 15, 241);
+    const Timestamp* t = times.data();
+    int n = static_cast<int>(times.size());
+    TGraphSpan span;
+};
+
+} // namespace
+
+TEST(GraphSpanTest, EmptySeriesHasEmptyWindowAndNothingToStep)
+{
+    for (int minutes : {0, 10}) {
+        TGraphSpan span;
+        span.SetSpan(minutes, nullptr, 0);
+        EXPECT_EQ(span.ViewEnd, 0);
+        int first = -2, last = -2;
+        span.Window(nullptr, 0, first, last);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, -1);
+        EXPECT_FALSE(span.CanBack(nullptr, 0));
+        EXPECT_FALSE(span.CanForward());
+        span.StepBack(nullptr, 0);
+        span.StepForward(nullptr, 0);
+        EXPECT_EQ(span.ViewEnd, 0);
+    }
+}
+
+TEST(GraphSpanTest, CurrentEndOfEmptySeriesReadsNoTime)
+{
+    TGraphSpan span{10, 123.0};
+    EXPECT_EQ(CurrentEnd(span, nullptr, 0), 123.0);
+}
+
+TEST_F(GraphSpanHourTest, WholeShowsEveryPointAndNoStep)
+{
+    span.SetSpan(10, t, n);
+    span.StepBack(t, n);
+    ASSERT_TRUE(span.CanForward());
+    span.SetSpan(0, t, n);
+    EXPECT_EQ(span.ViewEnd, 0);
+    const WindowResult w = WindowOf(span, times);
+    EXPECT_EQ(w.first, 0);
+    EXPECT_EQ(w.last, n - 1);
+    EXPECT_FALSE(span.CanBack(t, n));
+    EXPECT_FALSE(span.CanForward());
+}
+
+TEST_F(GraphSpanHourTest, FollowingWindowIncludesThePointExactlyOneSpanOlder)
+{
+    span.SetSpan(10, t, n);
+    const WindowResult w = WindowOf(span, times);
+    EXPECT_EQ(w.last, 240);
+    EXPECT_EQ(w.first, 200); // 40 steps of 15 s = 10 minutes before the newest
+    EXPECT_EQ(times[200], NEWEST - Minutes(10));
+    EXPECT_TRUE(span.CanBack(t, n));
+    EXPECT_FALSE(span.CanForward());
+}
+
+TEST_F(GraphSpanHourTest, OneStepBackEndsHalfASpanBeforeTheNewest)
+{
+    span.SetSpan(10, t, n);
+    span.StepBack(t, n);
+    EXPECT_DOUBLE_EQ(span.ViewEnd, NEWEST - Minutes(5));
+    EXPECT_EQ(CurrentEnd(span, t, n), span.ViewEnd);
+    const WindowResult w = WindowOf(span, times);
+    EXPECT_EQ(w.last, 220);
+    EXPECT_EQ(w.first, 180);
+    EXPECT_TRUE(span.CanForward());
+}
+
+TEST_F(GraphSpanHourTest, StepsBackStopOneSpanAfterTheFirstPoint)
+{
+    span.SetSpan(10, t, n);
+    int steps = 0;
+    while (span.CanBack(t, n) && steps < 100) {
+        span.StepBack(t, n);
+        ++steps;
+    }
+    // 50 minutes of room in 5-minute steps.
+    EXPECT_EQ(steps, 10);
+    EXPECT_DOUBLE_EQ(span.ViewEnd, times[0] + Minutes(10));
+    EXPECT_FALSE(span.CanBack(t, n));
+    EXPECT_TRUE(span.CanForward());
+    const TGraphSpan before = span;
+    span.StepBack(t, n);
+    EXPECT_EQ(span, before);
+    // The window reaches back to the first point (give or take the rounding
+    // of first + span - span).
+    const WindowResult w = WindowOf(span, times);
+    EXPECT_LE(w.first, 1);
+    EXPECT_EQ(w.last, 40);
+}
+
+TEST_F(GraphSpanHourTest, StepBackNeverEndsBeforeFirstPlusSpan)
+{
+    span.SetSpan(60, t, n);
+    // The data reach exactly one span back: there is nothing older to show.
+    EXPECT_FALSE(span.CanBack(t, n));
+    // 25-minute window: ends at first + 47.5, 35, then 22.5 raised to 25.
+    span.SetSpan(25, t, n);
+    span.StepBack(t, n);
+    span.StepBack(t, n);
+    EXPECT_DOUBLE_EQ(span.ViewEnd, times[0] + Minutes(35));
+    span.StepBack(t, n);
+    EXPECT_DOUBLE_EQ(span.ViewEnd, times[0] + Minutes(25));
+}
+
+TEST_F(GraphSpanHourTest, SteppingForwardPastTheNewestFollowsAgain)
+{
+    span.SetSpan(10, t, n);
+    for (int i = 0; i < 3; ++i) {
+        span.StepBack(t, n);
+    }
+    ASSERT_DOUBLE_EQ(span.ViewEnd, NEWEST - Minutes(15));
+    span.StepForward(t, n);
+    EXPECT_DOUBLE_EQ(span.ViewEnd, NEWEST - Minutes(10));
+    span.StepForward(t, n);
+    EXPECT_DOUBLE_EQ(span.ViewEnd, NEWEST - Minutes(5));
+    span.StepForward(t, n);
+    EXPECT_EQ(span.ViewEnd, 0);
+    EXPECT_FALSE(span.CanForward());
+    span.StepForward(t, n);
+    EXPECT_EQ(span.ViewEnd, 0);
+}
+
+TEST_F(GraphSpanHourTest, ToNewestFollowsAndKeepsTheSpan)
+{
+    span.SetSpan(30, t, n);
+    span.StepBack(t, n);
+    span.ToNewest();
+    EXPECT_EQ(span, (TGraphSpan{30, 0}));
+}
+
+TEST_F(GraphSpanHourTest, CanBackNeedsMoreThanOneSecondBeforeTheWindow)
+{
+    // Window of 10 minutes starting half a second, then one and a half
+    // seconds, after the first point.
+    for (const auto& [extraSec, expected] : {std::pair{0.5, false}, std::pair{1.5, true}}) {
+        const std::vector<Timestamp> two{NEWEST - (600 + extraSec) / SECS_PER_DAY, NEWEST};
+        TGraphSpan s;
+        s.SetSpan(10, two.data(), 2);
+        EXPECT_EQ(s.CanBack(two.data(), 2), expected) << extraSec;
+    }
+}
+
+TEST(GraphSpanTest, WindowBeforeEveryPointStillHoldsTheFirst)
+{
+    const std::vector<Timestamp> times = PointsUpTo(NEWEST, 15, 10);
+    const TGraphSpan span{10, NEWEST - 1.0};
+    const WindowResult w = WindowOf(span, times);
+    EXPECT_EQ(w.first, 0);
+    EXPECT_EQ(w.last, 0);
+}
+
+namespace {
+
+struct SetSpanCase
+{
+    const char* name;
+    double dataMinutes;  // length of the series, points every 15 s
+    double viewEndAfter; // minutes after the first point; 0 = following
+    int newSpan;
+    double expectedAfter; // minutes after the first point; 0 = following
+};
+
+class GraphSetSpanTest : public ::testing::TestWithParam<SetSpanCase>
+{
+};
+
+} // namespace
+
+TEST_P(GraphSetSpanTest, WhileSteppedBack)
+{
+    const SetSpanCase& c = GetParam();
+    const int count = static_cast<int>(c.dataMinutes * 4) + 1;
+    const std::vector<Timestamp> times = PointsUpTo(NEWEST, 15, count);
+    TGraphSpan span{10, c.viewEndAfter == 0 ? 0 : times[0] + Minutes(c.viewEndAfter)};
+    span.SetSpan(c.newSpan, times.data(), count);
+    EXPECT_EQ(span.SpanMin, c.newSpan);
+    if (c.expectedAfter == 0) {
+        EXPECT_EQ(span.ViewEnd, 0);
+    } else {
+        EXPECT_DOUBLE_EQ(span.ViewEnd, times[0] + Minutes(c.expectedAfter));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GraphSetSpanTest,
+    ::testing::Values(SetSpanCase{"KeepsAnEndLateEnough", 240, 120, 60, 120},
+                      SetSpanCase{"RaisesAnEndTooCloseToTheFirstPoint", 240, 30, 60, 60},
+                      SetSpanCase{"FollowsWhenTheRaisedEndReachesTheNewest", 50, 30, 60, 0},
+                      SetSpanCase{"FollowsWhenTheEndIsTheNewest", 240, 240, 60, 0},
+                      SetSpanCase{"WholeForgetsTheEnd", 240, 120, 0, 0},
+                      SetSpanCase{"FollowingKeepsFollowing", 240, 0, 60, 0}),
+    [](const ::testing::TestParamInfo<SetSpanCase>& info) { return info.param.name; });
+
+TEST(GraphSpanTest, NewPointsWhileSteppedBackLeaveTheWindowWhereItIs)
+{
+    TGraphSeries series;
+    for (Timestamp time : PointsUpTo(NEWEST, 15, 241)) {
+        series.Add(time, -100);
+    }
+    TGraphSpan span;
+    span.SetSpan(10, series.Times(), series.Count());
+    span.StepBack(series.Times(), series.Count());
+    int first = 0, last = 0;
+    span.Window(series.Times(), series.Count(), first, last);
+    const Timestamp end = span.ViewEnd;
+
+    for (int i = 1; i <= 20; ++i) {
+        series.Add(NEWEST + i * 15.0 / SECS_PER_DAY, -95);
+    }
+    int first2 = 0, last2 = 0;
+    span.Window(series.Times(), series.Count(), first2, last2);
+    EXPECT_EQ(first2, first);
+    EXPECT_EQ(last2, last);
+    EXPECT_EQ(span.ViewEnd, end);
+    EXPECT_TRUE(span.CanForward());
+
+    // Following, the window moves with the newest point.
+    span.ToNewest();
+    span.Window(series.Times(), series.Count(), first2, last2);
+    EXPECT_EQ(last2, series.Count() - 1);
+}
