@@ -330,10 +330,12 @@ void PaintData(QPainter& p, const TGraphLayout& g, const TGraphColors& C, const 
     {
         TPainterStateGuard guard(p);
         p.setWorldTransform(QTransform());
-        // What is left is the device's own pixel ratio.
-        const double ratio = p.deviceTransform().m11();
-        image.setDevicePixelRatio(ratio);
-        p.drawImage(QPointF(box.left() / ratio, box.top() / ratio), image);
+        // What is left is the device's own pixel ratio and, on a widget, the
+        // widget's offset in the window it is painted into: box is in device
+        // pixels, so it goes back through both.
+        const QTransform device = p.deviceTransform();
+        image.setDevicePixelRatio(device.m11());
+        p.drawImage(device.inverted().map(QPointF(box.topLeft())), image);
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(DataLinePen(g, C));

@@ -212,6 +212,26 @@ TEST(GraphPaintTest, HighDensityImageGetsTheDataAtItsOwnPixels)
     EXPECT_EQ(At(image, x, lineY - 4), GRAPH_LIGHT.Plot);
 }
 
+TEST(GraphPaintTest, APictureDrawnAtAnOffsetIsThePictureAloneMoved)
+{
+    // A widget inside a window paints with its offset in the device
+    // transform; the data must move with everything else.
+    const TSeries series = NoisySeries(300, 15);
+    const TGraphInput in = InputFor(series, SIZE);
+    const QImage alone = Render(SIZE, in);
+
+    const QPoint offset(8, 245);
+    QImage window(SIZE + QSize(offset.x(), offset.y()), QImage::Format_ARGB32_Premultiplied);
+    window.fill(Qt::black);
+    QPainter painter(&window);
+    painter.setViewport(QRect(offset, SIZE));
+    painter.setWindow(QRect(QPoint(0, 0), SIZE));
+    RenderGraph(painter, in, false, PaintData);
+    painter.end();
+
+    EXPECT_EQ(window.copy(QRect(offset, SIZE)), alone);
+}
+
 TEST(GraphPaintTest, ValuesThatAreNotNumbersDrawWithoutFault)
 {
     const double inf = std::numeric_limits<double>::infinity();
