@@ -1,6 +1,7 @@
 // Capture control and the integrator on the main window: Begin and End
 // Capture, closing the capture file, Clear, the period close of the
-// integration timer and the integrator steps the poller tick runs.
+// integration timer (which also feeds the live graph) and the integrator
+// steps the poller tick runs.
 
 #include "Tarnwick_U.h"
 
@@ -65,6 +66,9 @@ void Tfrm_framework::bBeginCaptureClick()
         return;
     }
 
+    if (!ConfirmClearGraph())
+        return;
+
     const QString namingData = Additionaldata->text();
     QString name = ombrel::ProposedCaptureFileName(ombrel::NowUTC(), FFreqHz, namingData);
     if (!ombrel::SafeFileNamePart(namingData).isEmpty()) {
@@ -85,6 +89,10 @@ void Tfrm_framework::bBeginCaptureClick()
 
     bBeginCapture->setEnabled(false);
     bEndCapture->setEnabled(true);
+
+    // The old graph was given up above, so it goes even when the file then
+    // cannot be made.
+    ClearGraph();
 
     FsFilePath = CaptureFolder();
     FsFileName = ombrel::CaptureFilePath(FsFilePath, FsDTG);
@@ -143,9 +151,17 @@ void Tfrm_framework::CloseCaptureFile()
 
 void Tfrm_framework::Clear_btnClick()
 {
-    if (FFileWrite)
+    if (FFileWrite || !ConfirmClearGraph())
         return;
     Additionaldata->clear();
+    ClearGraph();
+}
+
+bool Tfrm_framework::ConfirmClearGraph()
+{
+    if (FGraph.Count() == 0)
+        return true;
+    return ombrel::CurrentDialogs().confirm(QStringLiteral("This empties the graph. Continue?"));
 }
 
 void Tfrm_framework::UserTimerTimer()
@@ -158,6 +174,10 @@ void Tfrm_framework::UserTimerTimer()
     const ombrel::Timestamp UtcNow = ombrel::NowUTC();
     const ombrel::PeriodClose closed = FIntegrator.closePeriod(QLocale());
     lAverage->setText(closed.lAverage);
+    // The graph takes the unrounded average, and keeps it even when the row
+    // cannot be written.
+    if (closed.FinalIntervalAverage)
+        AddGraphPoint(UtcNow, *closed.FinalIntervalAverage);
     WriteCaptureRow(ombrel::CaptureRowText(UtcNow, FsNewSMH, closed.FinalIntervalAverage));
 }
 

@@ -4,6 +4,8 @@
 
 #include "Tarnwick_U.h"
 
+#include "TGraphBox.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QEvent>
@@ -229,9 +231,11 @@ void Tfrm_framework::BuildControls()
     Additionaldata->setAlignment(Qt::AlignHCenter);
     Additionaldata->setPlaceholderText(QStringLiteral("Additional naming data"));
 
-    // The live graph; its renderer is attached later.
-    Graph_pbx = new QWidget(m_client);
+    // The live graph; every paint of the box draws the whole picture.
+    Graph_pbx = new TGraphBox(m_client);
     Graph_pbx->setGeometry(Scaled(8, 229, 1095, 389));
+    Graph_pbx->setOnDraw(
+        [this](QPainter& canvas, const QRectF& dest) { Graph_pbxDraw(canvas, dest); });
 
     // Span buttons: one exclusive group, "Whole" down at start.
     SpanGroup = new QButtonGroup(this);

@@ -7,8 +7,11 @@
 #include "Dialogs.h"
 #include "FileVersion.h"
 #include "K4Telnet.h"
+#include "TGraphBox.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +71,13 @@ void Tfrm_framework::ConnectHandlers()
     connect(Clear_btn, &QPushButton::clicked, this, &Tfrm_framework::Clear_btnClick);
     connect(Quit_btn, &QPushButton::clicked, this, &Tfrm_framework::MenuFileQuitClick);
     connect(MenuFileQuit, &QAction::triggered, this, &Tfrm_framework::MenuFileQuitClick);
+    connect(SpanGroup, &QButtonGroup::buttonClicked, this, &Tfrm_framework::SpanBtnClick);
+    connect(Back_btn, &QPushButton::clicked, this, &Tfrm_framework::Back_btnClick);
+    connect(Fwd_btn, &QPushButton::clicked, this, &Tfrm_framework::Fwd_btnClick);
+    connect(Newest_btn, &QPushButton::clicked, this, &Tfrm_framework::Newest_btnClick);
+    // The items toggle their own check before the handler runs.
+    for (QAction* option : {MenuViewAverageLine, MenuViewDarkGraph})
+        connect(option, &QAction::triggered, this, &Tfrm_framework::MenuViewOptionClick);
 
     ombrel::K4Telnet::Events events;
     events.status = [this](const QString& text) { K4TelnetStatus(text); };
@@ -108,6 +118,9 @@ void Tfrm_framework::FormCreate()
     const double ppi = logicalDpiX();
     const int minGraph = static_cast<int>(std::lround(MIN_GRAPH_HEIGHT * ppi / 96.0));
     setMinimumSize(width(), height() + minGraph - Graph_pbx->height());
+
+    // The live graph starts empty.
+    ClearGraph();
 }
 
 void Tfrm_framework::showEvent(QShowEvent* event)

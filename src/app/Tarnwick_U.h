@@ -6,8 +6,11 @@
 // the telnet client's reader, whose events are handed over here as closures.
 // Reply parsing, cleaning and S-unit text live in the radio library; the
 // integrator's arithmetic and the capture file's name and format live in the
-// capture library; they are only called from here.
+// capture library; the live graph's series, window and renderer live in the
+// graph library. They are only called from here.
 
+#include "GraphSeries.h"
+#include "GraphSpan.h"
 #include "Integrator.h"
 #include "ReplyCleaner.h"
 #include "TLed.h"
@@ -23,15 +26,19 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QProgressBar;
 class QPushButton;
+class QRectF;
 class QSpinBox;
+class TGraphBox;
 
 namespace ombrel {
 class CaptureFileWriter;
@@ -111,7 +118,7 @@ public:
     QLabel* Label10 = nullptr;
     QLineEdit* Additionaldata = nullptr;
 
-    QWidget* Graph_pbx = nullptr;
+    TGraphBox* Graph_pbx = nullptr;
 
     QPushButton* SpanAll_btn = nullptr;
     QPushButton* Span10_btn = nullptr;
@@ -177,8 +184,35 @@ public:
     // integration timer are left as they are.
     void CloseCaptureFile();
     void Clear_btnClick();
+    // True when the live graph may be emptied: at once when it holds no
+    // point, otherwise only when the user agrees.
+    bool ConfirmClearGraph();
     // Closes an integration period (every tick, capture or not).
     void UserTimerTimer();
+
+    // --- Live graph. Every change of the series or of its window ends with
+    // UpdateSpanButtons and then a repaint request to Graph_pbx. ---
+    void AddGraphPoint(ombrel::Timestamp time, double value);
+    // Empties the series and follows the newest point again; the chosen
+    // span stays.
+    void ClearGraph();
+    std::int32_t GraphSpanMinutes() const;
+    // Back is enabled when a step back would show older data, Forward and
+    // Newest while the window is stepped back.
+    void UpdateSpanButtons();
+    // Shared by the five span buttons; the span is the button's id in
+    // SpanGroup.
+    void SpanBtnClick(QAbstractButton* Sender);
+    void Back_btnClick();
+    void Fwd_btnClick();
+    void Newest_btnClick();
+    // Draws the visible window of the live series; the graph box and the
+    // print command both come here.
+    void DrawGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
+                   float ATitleSize, const QString& AFoot, bool ADark);
+    void Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest);
+    // Both View items have toggled their own check before this runs.
+    void MenuViewOptionClick();
 
     // The telnet client (tests read its host and port).
     const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }
@@ -253,6 +287,9 @@ private:
     std::atomic<qint32> FLinkGen{0};
     std::uint64_t FLastDataTick = 0;
     qint64 FFreqHz = 0;
+    // The live graph: FGraphTimes, FGraphValues and FGraphCount.
+    ombrel::TGraphSeries FGraph;
+    ombrel::TGraphSpan FSpan;
 
     std::unique_ptr<ombrel::K4Telnet> K4Telnet;
     QString m_captureFolder; // empty: the executable's folder

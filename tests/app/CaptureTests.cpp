@@ -320,6 +320,9 @@ TEST_F(CaptureTest, ARowThatCannotBeWrittenStopsTheCapture)
     EXPECT_FALSE(w->bEndCapture->isEnabled());
     ExpectUnlocked(*w, true);
     EXPECT_EQ(FileBytes(capturePath()), written);
+    // The graph keeps the failed period's point.
+    ASSERT_EQ(peer->graph().Count(), 2);
+    EXPECT_EQ(peer->graph().Values()[1], -97.0);
 }
 
 TEST_F(CaptureTest, ClosingTheProgramEndsTheCaptureWithEveryRowWritten)

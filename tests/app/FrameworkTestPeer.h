@@ -39,6 +39,10 @@ public:
     // Capture files go to this folder instead of the executable's.
     void setCaptureFolder(const QString& folder) { w.m_captureFolder = folder; }
 
+    // Live graph.
+    const ombrel::TGraphSeries& graph() const { return w.FGraph; }
+    const ombrel::TGraphSpan& span() const { return w.FSpan; }
+
     // The telnet client's events, raised on the calling thread.
     void raiseData(const QByteArray& bytes) { w.K4TelnetDataAvailable(bytes); }
     void raiseDisconnected() { w.K4TelnetDisconnected(); }

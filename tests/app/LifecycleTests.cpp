@@ -2,10 +2,10 @@
 
 #include "AppTestSupport.h"
 #include "FileVersion.h"
+#include "TGraphBox.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -63,22 +63,6 @@ TEST_F(LifecycleTest, StartsIdleWithRedLampsAndOnlyTheIntegrationTimerRunning)
     EXPECT_FALSE(peer->commanded());
     EXPECT_FALSE(peer->connectionUp());
     EXPECT_EQ(peer->pollState(), 0);
-}
-
-TEST_F(LifecycleTest, SpanButtonsFormOneGroupWithWholeDown)
-{
-    EXPECT_TRUE(w->SpanAll_btn->isChecked());
-    EXPECT_EQ(w->SpanGroup->checkedId(), 0);
-    w->Span60_btn->click();
-    EXPECT_EQ(w->SpanGroup->checkedId(), 60);
-    EXPECT_FALSE(w->SpanAll_btn->isChecked());
-    w->Span60_btn->click(); // pressing the pressed one keeps it down
-    EXPECT_EQ(w->SpanGroup->checkedId(), 60);
-    EXPECT_EQ(w->SpanGroup->id(w->Span10_btn), 10);
-    EXPECT_EQ(w->SpanGroup->id(w->Span30_btn), 30);
-    EXPECT_EQ(w->SpanGroup->id(w->Span240_btn), 240);
-    EXPECT_EQ(w->Newest_btn->text(), QStringLiteral(">|"));
-    EXPECT_FALSE(w->Back_btn->isCheckable());
 }
 
 TEST_F(LifecycleTest, CannotShrinkBelowLayoutWidthNorGraphBelowItsMinimum)

@@ -1,0 +1,99 @@
+// The live graph on the main window: its series of period averages, the
+// visible window chosen with the span and step buttons, and the drawing of
+// that window into the graph box.
+
+#include "Tarnwick_U.h"
+
+#include "GraphDraw.h"
+#include "TGraphBox.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QPainter>
+#include <QPushButton>
+#include <QRectF>
+
+namespace {
+constexpr float GRAPH_TITLE_SIZE = 13.0f;
+} // namespace
+
+void Tfrm_framework::AddGraphPoint(ombrel::Timestamp time, double value)
+{
+    FGraph.Add(time, value);
+    UpdateSpanButtons();
+    Graph_pbx->update();
+}
+
+void Tfrm_framework::ClearGraph()
+{
+    FGraph.Clear();
+    FSpan.ToNewest();
+    UpdateSpanButtons();
+    Graph_pbx->update();
+}
+
+std::int32_t Tfrm_framework::GraphSpanMinutes() const
+{
+    return FSpan.SpanMin;
+}
+
+void Tfrm_framework::UpdateSpanButtons()
+{
+    Back_btn->setEnabled(FSpan.CanBack(FGraph.Times(), FGraph.Count()));
+    const bool forward = FSpan.CanForward();
+    Fwd_btn->setEnabled(forward);
+    Newest_btn->setEnabled(forward);
+}
+
+void Tfrm_framework::SpanBtnClick(QAbstractButton* Sender)
+{
+    FSpan.SetSpan(SpanGroup->id(Sender), FGraph.Times(), FGraph.Count());
+    UpdateSpanButtons();
+    Graph_pbx->update();
+}
+
+void Tfrm_framework::Back_btnClick()
+{
+    FSpan.StepBack(FGraph.Times(), FGraph.Count());
+    UpdateSpanButtons();
+    Graph_pbx->update();
+}
+
+void Tfrm_framework::Fwd_btnClick()
+{
+    FSpan.StepForward(FGraph.Times(), FGraph.Count());
+    UpdateSpanButtons();
+    Graph_pbx->update();
+}
+
+void Tfrm_framework::Newest_btnClick()
+{
+    FSpan.ToNewest();
+    UpdateSpanButtons();
+    Graph_pbx->update();
+}
+
+void Tfrm_framework::DrawGraph(QPainter& ACanvas, const QRectF& ADest, float AScale,
+                               const QString& ATitle, float ATitleSize, const QString& AFoot,
+                               bool ADark)
+{
+    int first = 0;
+    int last = -1;
+    FSpan.Window(FGraph.Times(), FGraph.Count(), first, last);
+    ombrel::DrawRfiGraph(ACanvas, ADest, AScale, ATitle, ATitleSize, AFoot, ADark,
+                         MenuViewAverageLine->isChecked(), FGraph.Times(), FGraph.Values(), first,
+                         last, QStringLiteral("No data yet: press Begin Capture"));
+}
+
+void Tfrm_framework::Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest)
+{
+    DrawGraph(ACanvas, ADest, static_cast<float>(logicalDpiX() / 96.0),
+              QStringLiteral("RFI level in dBm"), GRAPH_TITLE_SIZE, QString(),
+              MenuViewDarkGraph->isChecked());
+}
+
+void Tfrm_framework::MenuViewOptionClick()
+{
+    Graph_pbx->update();
+}
