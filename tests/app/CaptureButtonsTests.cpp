@@ -56,7 +56,7 @@ public:
     void failARow()
     {
         dialogs.expect(BoxKind::Plain);
-        FileSizeLimit limit(static_cast<rlim_t>(FileBytes(capturePath()).size()));
+        ombrel::test::FileSizeLimit limit(static_cast<rlim_t>(FileBytes(capturePath()).size()));
         ASSERT_TRUE(limit.ok());
         w->UserTimerTimer();
         ASSERT_EQ(dialogs.boxes().size(), 1u);

@@ -5,6 +5,7 @@
 // to the capture file fail the way a full disk would.
 
 #include "AppTestSupport.h"
+#include "FileSizeLimit.h"
 
 #include "Timestamp.h"
 
@@ -16,8 +17,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <system_error>
 
 #include <ostream>
@@ -47,34 +46,6 @@ inline QString SystemErrorText(int err)
 {
     return QString::fromStdString(std::system_category().message(err));
 }
-
-// While alive, files of the process may not grow past the given size; a
-// write beyond it fails with "File too large" instead of raising SIGXFSZ.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_saved{};
-    bool m_ok = false;
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 class CaptureFixture : public WindowFixture
 {

@@ -302,7 +302,7 @@ TEST_F(CaptureTest, ARowThatCannotBeWrittenStopsTheCapture)
     dialogs.expect(BoxKind::Plain);
     QString secondRow;
     {
-        FileSizeLimit limit(static_cast<rlim_t>(written.size()));
+        ombrel::test::FileSizeLimit limit(static_cast<rlim_t>(written.size()));
         ASSERT_TRUE(limit.ok());
         secondRow = closePeriod();
     }

@@ -2,6 +2,7 @@
 #include "CaptureFileReader.h"
 #include "CaptureRow.h"
 #include "CaptureTestFiles.h"
+#include "FileSizeLimit.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <ostream>
 
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 #include <system_error>
 
 namespace ombrel {
@@ -105,32 +104,6 @@ TEST_F(CaptureWriter, FileBeingReadIsNotReplaced)
     EXPECT_EQ(FileContents(path), QByteArray("kept"));
 }
 
-// The file size limit makes the kernel refuse writes past a size, the way a
-// full disk does, including the partial write of the line that crosses it.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_saved{};
-    bool m_ok = false;
-    void (*m_savedHandler)(int) = nullptr;
-};
-
 TEST_F(CaptureWriter, FailedWriteReportsTheErrorAndKeepsEveryEarlierRow)
 {
     auto writer = create();
@@ -147,7 +120,7 @@ TEST_F(CaptureWriter, FailedWriteReportsTheErrorAndKeepsEveryEarlierRow)
     QString error;
     {
         // Room for 10 more bytes: the next row gets in only in part.
-        FileSizeLimit limit(static_cast<rlim_t>(before.size() + 10));
+        ombrel::test::FileSizeLimit limit(static_cast<rlim_t>(before.size() + 10));
         ASSERT_TRUE(limit.ok());
         EXPECT_FALSE(writer->writeLine(u"2025-01-31,12:35:41,-98,-98.0", error));
     }
