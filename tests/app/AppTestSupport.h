@@ -3,6 +3,7 @@
 // radio on a loopback port, a stepped clock, scripted message boxes, and a
 // bounded wait that lets closures from the reader thread arrive.
 
+#include "LoopbackPorts.h"
 #include "Clock.h"
 #include "FrameworkTestPeer.h"
 #include "K4Sim.h"
@@ -39,24 +40,7 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds cap = std::chrono:
     return true;
 }
 
-// A loopback port that is bound but not listening, so a connection to it
-// is refused for as long as this object lives and nobody else can take it.
-class RefusingPort
-{
-public:
-    RefusingPort();
-    ~RefusingPort();
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    std::uint16_t port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    std::uint16_t m_port = 0;
-};
-
-// Entries of a /proc folder (threads in task/, descriptors in fd/).
-int CountEntries(const char* folder);
+using ombrel::test::RefusingPort;
 
 // A main window talking to a simulator on 127.0.0.1. Timer handlers are not
 // run by the timers here: tests call them at the moments they choose, and

@@ -384,8 +384,8 @@ TEST_F(RadioLinkTest, SendWhileTheLinkIsDownSendsNothing)
 TEST_F(RadioLinkTest, HundredReconnectCyclesLeaveNoThreadOrSocketBehind)
 {
     startPolling();
-    const int threads = CountEntries("/proc/self/task");
-    const int descriptors = CountEntries("/proc/self/fd");
+    const int threads = ombrel::test::CountProcEntries("/proc/self/task");
+    const int descriptors = ombrel::test::CountProcEntries("/proc/self/fd");
 
     for (int cycle = 0; cycle < 100; ++cycle) {
         sim->closeAllConnections();
@@ -401,10 +401,10 @@ TEST_F(RadioLinkTest, HundredReconnectCyclesLeaveNoThreadOrSocketBehind)
     }
     EXPECT_EQ(peer->linkGeneration(), 101);
     EXPECT_TRUE(WaitUntil([&] {
-        return CountEntries("/proc/self/task") <= threads &&
-               CountEntries("/proc/self/fd") <= descriptors;
-    })) << CountEntries("/proc/self/task")
-        << " threads (" << threads << " before), " << CountEntries("/proc/self/fd")
+        return ombrel::test::CountProcEntries("/proc/self/task") <= threads &&
+               ombrel::test::CountProcEntries("/proc/self/fd") <= descriptors;
+    })) << ombrel::test::CountProcEntries("/proc/self/task")
+        << " threads (" << threads << " before), " << ombrel::test::CountProcEntries("/proc/self/fd")
         << " descriptors (" << descriptors << " before)";
 }
 

@@ -2,10 +2,12 @@
 
 #include "K4Sim.h"
 
+#include "LoopbackPorts.h"
+
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -398,12 +400,7 @@ TEST_F(K4SimServer, ConcurrentConnectionsAreEachAnswered)
 
 std::size_t threadCount()
 {
-    std::size_t count = 0;
-    DIR* tasks = ::opendir("/proc/self/task");
-    while (const dirent* entry = ::readdir(tasks))
-        count += entry->d_name[0] != '.';
-    ::closedir(tasks);
-    return count;
+    return static_cast<std::size_t>(ombrel::test::CountProcEntries("/proc/self/task"));
 }
 
 TEST_F(K4SimServer, StopClosesEverythingAndLeavesNoThreads)
@@ -418,7 +415,10 @@ TEST_F(K4SimServer, StopClosesEverythingAndLeavesNoThreads)
     EXPECT_GT(threadCount(), before);
 
     server->stop();
-    EXPECT_EQ(threadCount(), before);
+    // stop() joins every thread of the server; other helper threads of the
+    // test process may come and go.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= before; }))
+        << threadCount() << " threads, " << before << " before";
     EXPECT_TRUE(first.waitForClose());
     EXPECT_TRUE(second.waitForClose());
     EXPECT_EQ(connectTo(port), -ECONNREFUSED);

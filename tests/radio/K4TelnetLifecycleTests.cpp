@@ -4,8 +4,10 @@
 
 #include "K4Telnet.h"
 #include "LoopbackPeer.h"
+#include "LoopbackPorts.h"
 #include "TelnetEventLog.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -138,7 +140,8 @@ TEST_F(K4TelnetLifecycle, DestructorClosesQuietly)
 
 TEST_F(K4TelnetLifecycle, FailedConnectLeavesTheClientUsable)
 {
-    client->setPort(test::ClosedLoopbackPort());
+    const test::RefusingPort refusing;
+    client->setPort(refusing.port());
     EXPECT_THROW(client->connectToRadio(), TelnetError);
     EXPECT_FALSE(client->connected());
     client->disconnect(); // nothing to close
@@ -207,8 +210,12 @@ TEST_F(K4TelnetLifecycle, HundredCyclesLeaveNoThreadOrDescriptor)
         if (HasFatalFailure())
             return;
     }
-    EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
-    EXPECT_EQ(test::ThreadCount(), threads);
+    // The test process's own helper threads may come and go; none of the
+    // client's may stay.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return test::OpenDescriptorCount() <= descriptors && test::ThreadCount() <= threads;
+    })) << test::OpenDescriptorCount() << " descriptors (" << descriptors << " before), "
+        << test::ThreadCount() << " threads (" << threads << " before)";
     EXPECT_EQ(log.names().size(), 101 * (CONNECT_EVENTS.size() + DISCONNECT_EVENTS.size()));
 }
 

@@ -3,6 +3,7 @@
 
 #include "K4Telnet.h"
 #include "LoopbackPeer.h"
+#include "LoopbackPorts.h"
 #include "RadioProtocol.h"
 #include "TelnetEventLog.h"
 
@@ -214,9 +215,12 @@ TEST_P(K4TelnetConnectFailure, ThrowsWithinTheTimeout)
 {
     const FailureCase& c = GetParam();
     std::optional<test::UnansweredListener> unanswered;
+    std::optional<test::RefusingPort> refusing;
     int port = c.port;
-    if (c.target == Target::ClosedPort)
-        port = test::ClosedLoopbackPort();
+    if (c.target == Target::ClosedPort) {
+        refusing.emplace();
+        port = refusing->port();
+    }
     if (c.target == Target::UnansweredPort) {
         unanswered.emplace();
         if (!unanswered->full())

@@ -1,9 +1,9 @@
 #include "LoopbackPeer.h"
+#include "LoopbackPorts.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -38,14 +38,6 @@ int listenOnLoopback(int backlog, quint16& port)
     }
     port = ntohs(a.sin_port);
     return fd;
-}
-
-int countEntries(const char* dir)
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
-        ++n;
-    return n;
 }
 
 } // namespace
@@ -207,13 +199,6 @@ void LoopbackPeer::closeClient()
     onPeerThread([this] { closeClientNow(); });
 }
 
-quint16 ClosedLoopbackPort()
-{
-    quint16 port = 0;
-    ::close(listenOnLoopback(1, port));
-    return port;
-}
-
 UnansweredListener::UnansweredListener()
 {
     // With a backlog of 0 the kernel queues one finished connection and then
@@ -244,12 +229,12 @@ UnansweredListener::~UnansweredListener()
 
 int OpenDescriptorCount()
 {
-    return countEntries("/proc/self/fd");
+    return CountProcEntries("/proc/self/fd");
 }
 
 int ThreadCount()
 {
-    return countEntries("/proc/self/task");
+    return CountProcEntries("/proc/self/task");
 }
 
 } // namespace ombrel::test

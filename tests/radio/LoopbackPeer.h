@@ -70,10 +70,6 @@ private:
     std::thread m_thread;
 };
 
-// A port on 127.0.0.1 that was listening a moment ago and is closed now:
-// connecting to it is refused.
-quint16 ClosedLoopbackPort();
-
 // A listener on 127.0.0.1 whose accept queue is full and never drained, so
 // that a further connection attempt gets no answer and has to time out.
 class UnansweredListener
