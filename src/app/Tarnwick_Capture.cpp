@@ -25,12 +25,6 @@ namespace {
 // Naming data longer than this is cut in the edit box itself.
 constexpr qsizetype NAMING_DATA_MAX_LENGTH = 25;
 
-void FocusIfPossible(QWidget* control)
-{
-    if (control->isEnabled() && control->isVisible())
-        control->setFocus();
-}
-
 // The first NAMING_DATA_MAX_LENGTH characters; a character that needs two
 // UTF-16 units is not split in half.
 QString CutNamingData(const QString& text)

@@ -21,21 +21,25 @@ constexpr float GRAPH_TITLE_SIZE = 13.0f;
 void Tfrm_framework::AddGraphPoint(ombrel::Timestamp time, double value)
 {
     FGraph.Add(time, value);
-    UpdateSpanButtons();
-    Graph_pbx->update();
+    GraphChanged();
 }
 
 void Tfrm_framework::ClearGraph()
 {
     FGraph.Clear();
     FSpan.ToNewest();
-    UpdateSpanButtons();
-    Graph_pbx->update();
+    GraphChanged();
 }
 
 std::int32_t Tfrm_framework::GraphSpanMinutes() const
 {
     return FSpan.SpanMin;
+}
+
+void Tfrm_framework::GraphChanged()
+{
+    UpdateSpanButtons();
+    Graph_pbx->update();
 }
 
 void Tfrm_framework::UpdateSpanButtons()
@@ -49,29 +53,25 @@ void Tfrm_framework::UpdateSpanButtons()
 void Tfrm_framework::SpanBtnClick(QAbstractButton* Sender)
 {
     FSpan.SetSpan(SpanGroup->id(Sender), FGraph.Times(), FGraph.Count());
-    UpdateSpanButtons();
-    Graph_pbx->update();
+    GraphChanged();
 }
 
 void Tfrm_framework::Back_btnClick()
 {
     FSpan.StepBack(FGraph.Times(), FGraph.Count());
-    UpdateSpanButtons();
-    Graph_pbx->update();
+    GraphChanged();
 }
 
 void Tfrm_framework::Fwd_btnClick()
 {
     FSpan.StepForward(FGraph.Times(), FGraph.Count());
-    UpdateSpanButtons();
-    Graph_pbx->update();
+    GraphChanged();
 }
 
 void Tfrm_framework::Newest_btnClick()
 {
     FSpan.ToNewest();
-    UpdateSpanButtons();
-    Graph_pbx->update();
+    GraphChanged();
 }
 
 void Tfrm_framework::DrawGraph(QPainter& ACanvas, const QRectF& ADest, float AScale,

@@ -3,6 +3,8 @@
 
 #include "Tarnwick_U.h"
 
+#include "Numbers.h"
+
 #include "CaptureFileWriter.h"
 #include "Dialogs.h"
 #include "FileVersion.h"
@@ -100,8 +102,6 @@ void Tfrm_framework::FormCreate()
     FsNetworkBuffer.clear();
     iPollState = 0;
 
-    // FCleanerRegex has been compiled with the window.
-
     K4Telnet->setConnectTimeoutMs(CONNECT_TIMEOUT_MS);
 
     OnLineLED->setColor(LAMP_RED);
@@ -116,10 +116,9 @@ void Tfrm_framework::FormCreate()
     // The graph box stretches with the window, so this keeps it at least
     // MIN_GRAPH_HEIGHT tall at 96 dpi (scaled with the screen).
     const double ppi = logicalDpiX();
-    const int minGraph = static_cast<int>(std::lround(MIN_GRAPH_HEIGHT * ppi / 96.0));
+    const int minGraph = static_cast<int>(ombrel::RoundHalfEven(MIN_GRAPH_HEIGHT * ppi / 96.0));
     setMinimumSize(width(), height() + minGraph - Graph_pbx->height());
 
-    // The live graph starts empty.
     ClearGraph();
 }
 
@@ -140,13 +139,18 @@ void Tfrm_framework::FormShow()
         move(placed.topLeft());
     }
 
-    auto canFocus = [](const QWidget* w) { return w->isEnabled() && w->isVisible(); };
-    if (!HostAddress->text().isEmpty()) {
-        if (canFocus(PortAddress))
-            PortAddress->setFocus();
-    } else if (canFocus(HostAddress)) {
-        HostAddress->setFocus();
-    }
+    // The port box is never enabled, so with an address present the
+    // window's default focus stands.
+    if (!HostAddress->text().isEmpty())
+        FocusIfPossible(PortAddress);
+    else
+        FocusIfPossible(HostAddress);
+}
+
+void FocusIfPossible(QWidget* control)
+{
+    if (control->isEnabled() && control->isVisible())
+        control->setFocus();
 }
 
 void Tfrm_framework::closeEvent(QCloseEvent* event)

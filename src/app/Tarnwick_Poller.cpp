@@ -32,8 +32,7 @@ void Tfrm_framework::bStartPollerClick()
     if (!ombrel::IPTest(ombrel::TrimSpaces(HostAddress->text()))) {
         ombrel::CurrentDialogs().plain(
             QStringLiteral("You must enter a valid IP address in the host window."));
-        if (HostAddress->isEnabled() && HostAddress->isVisible())
-            HostAddress->setFocus();
+        FocusIfPossible(HostAddress);
         return;
     }
     DisableTimer(Reconnect_tmr);

@@ -36,12 +36,6 @@ const QString CONNECT_FAILED_TEXT =
                    "Tap MENU on your K4, and scroll to \"IP Address\", to get the radios IP "
                    "address.");
 
-void FocusIfPossible(QWidget* control)
-{
-    if (control->isEnabled() && control->isVisible())
-        control->setFocus();
-}
-
 // The lamp stays blue this long so that the eye catches each flash.
 void LampFlashPause()
 {

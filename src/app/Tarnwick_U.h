@@ -200,6 +200,9 @@ public:
     // Back is enabled when a step back would show older data, Forward and
     // Newest while the window is stepped back.
     void UpdateSpanButtons();
+    // What follows every change of the series or the window: the step
+    // buttons, then a repaint of the graph box.
+    void GraphChanged();
     // Shared by the five span buttons; the span is the button's id in
     // SpanGroup.
     void SpanBtnClick(QAbstractButton* Sender);
@@ -275,7 +278,7 @@ private:
     QString FsFilePath;
     QString FsDTG;
     bool FFileWrite = false;
-    // FAverageCount, FAverageRunningTotal, FAverage, FIntervalStartTick.
+    // The running period: its count, total, start tick and the last average.
     ombrel::TIntegrator FIntegrator;
     // The open capture file; null while none is open.
     std::unique_ptr<ombrel::CaptureFileWriter> FLogWriter;
@@ -287,7 +290,7 @@ private:
     std::atomic<qint32> FLinkGen{0};
     std::uint64_t FLastDataTick = 0;
     qint64 FFreqHz = 0;
-    // The live graph: FGraphTimes, FGraphValues and FGraphCount.
+    // The live graph's points and its visible window.
     ombrel::TGraphSeries FGraph;
     ombrel::TGraphSpan FSpan;
 
@@ -321,3 +324,6 @@ private:
 // starts a full interval.
 void EnableTimer(QTimer& timer);
 void DisableTimer(QTimer& timer);
+
+// Gives control the focus when it can take it (enabled and shown).
+void FocusIfPossible(QWidget* control);
