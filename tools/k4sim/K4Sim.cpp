@@ -113,8 +113,14 @@ void Server::Impl::acceptLoop()
         if (fd < 0 || !(fds[1].revents & POLLIN))
             continue;
         const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
+        if (client < 0) {
+            // Out of descriptors or memory the pending connection stays
+            // queued and poll() would wake at once again: wait a little
+            // (or for stop()) instead of spinning.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                ::poll(fds.data(), 1, 100);
             continue;
+        }
         const int on = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         std::lock_guard lock(mutex);
