@@ -131,7 +131,12 @@ bool parseSource(const ReadRaw& readRaw, std::uint64_t sizeHint, std::size_t chu
         return false;
     const std::uint64_t textBytes =
         source.encoding() == TextEncoding::EightBit ? sizeHint : sizeHint / 2;
-    points.times.reserve(static_cast<std::size_t>(textBytes / SHORTEST_ROW_BYTES + 1));
+    // Room for as many rows as the file could hold, so a capture is read
+    // without regrowing; capped, so that a huge file that is no capture at
+    // all does not claim its size in memory before a single row is read.
+    constexpr std::uint64_t MAX_RESERVED_ROWS = 16 * 1024 * 1024;
+    points.times.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(textBytes / SHORTEST_ROW_BYTES + 1, MAX_RESERVED_ROWS)));
     points.values.reserve(points.times.capacity());
 
     CaptureLineParser parser(points);
