@@ -39,25 +39,9 @@ void SetCounters(benchmark::State& state, int points)
         benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The program's path: DrawRfiGraph on a fresh painter per picture.
-void DrawPicture(benchmark::State& state, QSize size, float scale)
-{
-    const int points = static_cast<int>(state.range(0));
-    const TSeries& series = SeriesOf(points);
-    const TGraphInput in = InputFor(series, size, scale);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        QPainter painter(&image);
-        DrawRfiGraph(painter, in.Dest, in.Scale, in.Title, in.TitleSize, in.Foot, false, true,
-                     in.Times, in.Values, in.First, in.Last, in.EmptyText);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-        benchmark::ClobberMemory();
-    }
-    SetCounters(state, points);
-}
-
-void DrawPictureWith(benchmark::State& state, QSize size, float scale, TDataPainter dataPainter)
+// One picture per iteration on a fresh painter. With PaintData this is the
+// program's path: DrawRfiGraph is RenderGraph with PaintData on its input.
+void DrawPicture(benchmark::State& state, QSize size, float scale, TDataPainter dataPainter)
 {
     const int points = static_cast<int>(state.range(0));
     const TSeries& series = SeriesOf(points);
@@ -75,22 +59,22 @@ void DrawPictureWith(benchmark::State& state, QSize size, float scale, TDataPain
 
 void BM_RenderScreen(benchmark::State& state)
 {
-    DrawPicture(state, SCREEN_SIZE, 1.0f);
+    DrawPicture(state, SCREEN_SIZE, 1.0f, PaintData);
 }
 
 void BM_RenderPrint(benchmark::State& state)
 {
-    DrawPicture(state, PRINT_SIZE, 3.0f);
+    DrawPicture(state, PRINT_SIZE, 3.0f, PaintData);
 }
 
 void BM_ReferenceScreen(benchmark::State& state)
 {
-    DrawPictureWith(state, SCREEN_SIZE, 1.0f, PaintDataReference);
+    DrawPicture(state, SCREEN_SIZE, 1.0f, PaintDataReference);
 }
 
 void BM_ReferencePrint(benchmark::State& state)
 {
-    DrawPictureWith(state, PRINT_SIZE, 3.0f, PaintDataReference);
+    DrawPicture(state, PRINT_SIZE, 3.0f, PaintDataReference);
 }
 
 // The layout alone (statistics, runs, grids): the part that stays linear in

@@ -39,6 +39,16 @@ double PixelCentre(double v)
     return static_cast<double>(RoundHalfEven(v)) + 0.5;
 }
 
+// The device pixels whose centres lie in a rectangle.
+QRect PixelBox(const QRectF& r)
+{
+    const QPoint topLeft(static_cast<int>(std::floor(r.left() + 0.5)),
+                         static_cast<int>(std::floor(r.top() + 0.5)));
+    const QPoint end(static_cast<int>(std::floor(r.right() + 0.5)),
+                     static_cast<int>(std::floor(r.bottom() + 0.5)));
+    return QRect(topLeft, end - QPoint(1, 1));
+}
+
 // Paints one computed layout in one colour set, in drawing order; the data
 // are left to the data painter it is given.
 class TGraphPainter
@@ -133,12 +143,7 @@ void TGraphPainter::Data(const Timestamp* times, const double* values, TDataPain
 {
     TPainterStateGuard guard(p);
     // A hard-edged clip: pixels whose centres lie inside the plot.
-    const QRectF& r = g.Plot;
-    const QPoint topLeft(static_cast<int>(std::floor(r.left() + 0.5)),
-                         static_cast<int>(std::floor(r.top() + 0.5)));
-    const QPoint bottomRight(static_cast<int>(std::floor(r.right() + 0.5)),
-                             static_cast<int>(std::floor(r.bottom() + 0.5)));
-    p.setClipRect(QRect(topLeft, bottomRight - QPoint(1, 1)), Qt::IntersectClip);
+    p.setClipRect(PixelBox(g.Plot), Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, true);
     dataPainter(p, g, C, times, values);
 }
@@ -269,16 +274,6 @@ void PaintDataVector(QPainter& p, const TGraphLayout& g, const TGraphColors& C,
         p.setPen(DataLinePen(g, C));
         p.drawPolyline(points.data(), static_cast<int>(points.size()));
     }
-}
-
-// The device pixels whose centres lie in a rectangle.
-QRect PixelBox(const QRectF& r)
-{
-    const QPoint topLeft(static_cast<int>(std::floor(r.left() + 0.5)),
-                         static_cast<int>(std::floor(r.top() + 0.5)));
-    const QPoint end(static_cast<int>(std::floor(r.right() + 0.5)),
-                     static_cast<int>(std::floor(r.bottom() + 0.5)));
-    return QRect(topLeft, end - QPoint(1, 1));
 }
 
 // More plot pixels than this (a poster-sized destination) are drawn as

@@ -269,7 +269,9 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
     }
     g.Plot = RectFromEdges(g.Cell.left() + g.ML, g.Cell.top() + g.MT, g.Cell.right() - g.MR,
                            g.Cell.bottom() - g.MB);
-    if (g.Plot.width() < 40 * s || g.Plot.height() < 30 * s) {
+    // A scale that is not a positive finite number leaves no plot; the
+    // average-line dashes would otherwise never end.
+    if (!(s > 0) || !std::isfinite(s) || g.Plot.width() < 40 * s || g.Plot.height() < 30 * s) {
         g.TooSmall = true;
         return g;
     }

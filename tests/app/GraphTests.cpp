@@ -12,6 +12,8 @@
 #include <QPushButton>
 
 #include <functional>
+#include <string>
+#include <type_traits>
 
 using namespace apptest;
 using ombrel::BoxKind;
@@ -50,6 +52,19 @@ public:
     int count() const { return peer->graph().Count(); }
     QImage picture() const { return w->Graph_pbx->grab().toImage(); }
 };
+
+// The parameter structs below print as their name and name their tests by it.
+template <typename Case>
+requires std::is_convertible_v<decltype(Case::name), const char*>
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
 
 // Counts the paints a widget receives, so a test can tell that a change
 // led to a repaint and not only to a changed state.
@@ -97,11 +112,6 @@ struct StepCase
     std::function<void(Tfrm_framework&)> act;
     bool back, forward, newest;
 };
-
-void PrintTo(const StepCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class StepButtonsTest : public GraphTest, public ::testing::WithParamInterface<StepCase>
 {
@@ -164,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    w.ClearGraph();
                                },
                                false, false, false}),
-    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+    CaseName<StepCase>);
 
 TEST_F(GraphTest, StepsMoveTheWindowByHalfASpan)
 {
@@ -221,11 +231,6 @@ struct EmptyingCase
     bool yes;
 };
 
-void PrintTo(const EmptyingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class EmptyingTest : public GraphTest, public ::testing::WithParamInterface<EmptyingCase>
 {
 };
@@ -260,9 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, EmptyingTest,
                                            EmptyingCase{"BeginNo", true, false},
                                            EmptyingCase{"ClearYes", false, true},
                                            EmptyingCase{"ClearNo", false, false}),
-                         [](const ::testing::TestParamInfo<EmptyingCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName<EmptyingCase>);
 
 TEST_F(GraphTest, ClearOnAnEmptyGraphDoesNotAsk)
 {
@@ -291,11 +294,6 @@ struct RepaintCase
     std::function<void(Tfrm_framework&)> change;
 };
 
-void PrintTo(const RepaintCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class RepaintTest : public GraphTest, public ::testing::WithParamInterface<RepaintCase>
 {
 };
@@ -305,8 +303,10 @@ TEST_P(RepaintTest, EveryChangeRepaintsTheGraphBox)
     feedAnHour();
     GetParam().before(*w);
     PaintCounter counter(w->Graph_pbx);
-    // The first paint of the shown window takes in the setup too.
+    // The paint the setup asked for, and anything still pending, is over
+    // before counting starts: only a paint caused by the change counts.
     ASSERT_TRUE(WaitUntil([&] { return counter.paints > 0; }));
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     counter.paints = 0;
 
@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](F& w) { w.Newest_btn->click(); }},
         RepaintCase{"DarkGraph", [](F&) {}, [](F& w) { w.MenuViewDarkGraph->trigger(); }},
         RepaintCase{"AverageLine", [](F&) {}, [](F& w) { w.MenuViewAverageLine->trigger(); }}),
-    [](const ::testing::TestParamInfo<RepaintCase>& info) { return std::string(info.param.name); });
+    CaseName<RepaintCase>);
 
 TEST_F(GraphTest, DarkGraphSwitchesTheColoursBothWays)
 {
@@ -354,9 +354,9 @@ TEST_F(GraphTest, DarkGraphSwitchesTheColoursBothWays)
     EXPECT_EQ(picture(), light);
 }
 
-// Disabled until the renderer places its image of the plot's data under a
-// painter that has a view offset, as a widget painter has inside its window:
-// today the filled area lands shifted by the box's place in the window.
+// The graph box cut out of a grab of the whole window equals the box grabbed
+// alone: the image of the plot's data lands in place also under a painter
+// offset to the box's place in its window.
 TEST_F(GraphTest, TheBoxShowsTheSamePictureInPlaceAsAlone)
 {
     feedAnHour();

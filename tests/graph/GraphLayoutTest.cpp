@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace ombrel;
 using namespace ombrel::graphtest;
@@ -327,12 +328,16 @@ TEST(GraphLayoutTest, LineWidthsFollowTheSizeFactor)
 
 TEST(GraphLayoutTest, TooSmallDestinationKeepsOnlyTitleAndPanel)
 {
-    // The plot is 91 narrower and 93.5 lower than the destination.
-    const std::tuple<double, double, bool> cases[] = {
-        {131, 300, false}, {130.5, 300, true}, {400, 123.5, false}, {400, 123, true}};
-    for (const auto& [w, h, small] : cases) {
-        SCOPED_TRACE(testing::Message() << w << " x " << h);
-        const TGraphLayout g = LayoutOf(EvenSeries(NOON, 15, {-92, -90}), {w, h});
+    // At scale 1 the plot is 91 narrower and 93.5 lower than the destination;
+    // a scale that is not a positive finite number leaves no plot at all.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::tuple<double, double, float, bool> cases[] = {
+        {131, 300, 1.0f, false}, {130.5, 300, 1.0f, true}, {400, 123.5, 1.0f, false},
+        {400, 123, 1.0f, true},  {400, 300, 0.0f, true},   {400, 300, -1.0f, true},
+        {400, 300, nan, true}};
+    for (const auto& [w, h, scale, small] : cases) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h << " at " << scale);
+        const TGraphLayout g = LayoutOf(EvenSeries(NOON, 15, {-92, -90}), {w, h}, scale);
         EXPECT_EQ(g.TooSmall, small);
         EXPECT_EQ(g.ValueLines.empty(), small);
         EXPECT_EQ(g.TimeTicks.empty(), small);

@@ -1,6 +1,6 @@
 #include "GraphSeries.h"
-#include "GraphSpan.h"
 
+#include <cstddef>
 #include <gtest/gtest.h>
 
 using namespace ombrel;
@@ -35,62 +35,26 @@ void ExpectPoints(const TGraphSeries& series, int count)
 
 } // namespace
 
-TEST(GraphSeriesTest, StartsEmptyWithoutStorage)
+// Each case adds and clears some points first, then adds count points.
+TEST(GraphSeriesTest, CapacityStartsAt256AndDoublesWithTheCount)
 {
-    const TGraphSeries series;
-    EXPECT_EQ(series.Count(), 0);
-    EXPECT_EQ(series.Capacity(), 0u);
-}
-
-TEST(GraphSeriesTest, The257thPointGrowsBothArraysFrom256To512)
-{
-    TGraphSeries series;
-    series.Add(TimeOf(0), ValueOf(0));
-    EXPECT_EQ(series.Capacity(), 256u);
-    AddPoints(series, 1, 256);
-    EXPECT_EQ(series.Capacity(), 256u);
-    ExpectPoints(series, 256);
-
-    series.Add(TimeOf(256), ValueOf(256));
-    EXPECT_EQ(series.Capacity(), 512u);
-    ExpectPoints(series, 257);
-}
-
-TEST(GraphSeriesTest, CapacityDoublesWithTheCount)
-{
-    TGraphSeries series;
-    AddPoints(series, 0, 1025);
-    EXPECT_EQ(series.Capacity(), 2048u);
-    ExpectPoints(series, 1025);
-}
-
-TEST(GraphSeriesTest, ClearReleasesThePointsAndStartsOver)
-{
-    TGraphSeries series;
-    AddPoints(series, 0, 300);
-    series.Clear();
-    EXPECT_EQ(series.Count(), 0);
-    EXPECT_EQ(series.Capacity(), 0u);
-    AddPoints(series, 0, 3);
-    EXPECT_EQ(series.Capacity(), 256u);
-    ExpectPoints(series, 3);
-}
-
-// What the graph windows do to clear their graph: empty the series and
-// follow the newest point again, keeping the chosen span.
-TEST(GraphSeriesTest, ClearingTheGraphKeepsTheSpanAndDisablesTheSteps)
-{
-    TGraphSeries series;
-    AddPoints(series, 0, 600);
-    TGraphSpan span;
-    span.SetSpan(30, series.Times(), series.Count());
-    span.StepBack(series.Times(), series.Count());
-    ASSERT_TRUE(span.CanForward());
-
-    series.Clear();
-    span.ToNewest();
-    EXPECT_EQ(span.SpanMin, 30);
-    EXPECT_EQ(span.ViewEnd, 0);
-    EXPECT_FALSE(span.CanBack(series.Times(), series.Count()));
-    EXPECT_FALSE(span.CanForward());
+    struct TCase
+    {
+        int Cleared;
+        int Count;
+        std::size_t Capacity;
+    };
+    const TCase cases[] = {{0, 0, 0},     {0, 1, 256},     {0, 256, 256},
+                           {0, 257, 512}, {0, 1025, 2048}, {300, 3, 256}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Cleared << " cleared, " << c.Count << " added");
+        TGraphSeries series;
+        AddPoints(series, 0, c.Cleared);
+        series.Clear();
+        EXPECT_EQ(series.Count(), 0);
+        EXPECT_EQ(series.Capacity(), 0u);
+        AddPoints(series, 0, c.Count);
+        EXPECT_EQ(series.Capacity(), c.Capacity);
+        ExpectPoints(series, c.Count);
+    }
 }
