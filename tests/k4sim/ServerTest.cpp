@@ -192,6 +192,9 @@ TEST_F(K4SimServer, AnswersTheLoggersPollingSequence)
     client.send("smh;fa;");
     EXPECT_TRUE(std::regex_match(client.read(22), std::regex("SMH[-+][0-9]{3};FA00014074000;")));
 
+    // The last command is recorded just after its reply went out, so it may
+    // still be on its way into the record when the reply has arrived.
+    EXPECT_TRUE(waitFor([&] { return server->observed().commands.size() >= 5; }));
     const k4sim::Observed seen = server->observed();
     EXPECT_EQ(seen.received, "K41;fa;sm;smh;fa;");
     EXPECT_EQ(seen.commands, (std::vector<std::string>{"K41;", "fa;", "sm;", "smh;", "fa;"}));
