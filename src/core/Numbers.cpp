@@ -35,7 +35,10 @@ QString formatFixed(double v, int decimals, bool keepZeros)
     int intDigits = exponent + 1;
     int keep = intDigits + decimals;
     if (keep < 0) {
+        // Too small to reach the last kept decimal: the result is zero, with
+        // no integer digits of its own (the padding below supplies "0").
         digits.clear();
+        intDigits = -decimals;
     } else if (keep < static_cast<int>(digits.size())) {
         const bool roundUp = digits[static_cast<size_t>(keep)] >= '5';
         digits.resize(static_cast<size_t>(keep));

@@ -32,6 +32,8 @@ TEST(Numbers, OneDecimalRoundsAnExactHalfAwayFromZero)
         // is below the half, so it rounds down.
         {0.15, "0.1"},
         {-95.333333333333333, "-95.3"},
+        // Far below the last decimal: still exactly one decimal.
+        {0.004, "0.0"}, {-0.004, "0.0"}, {1e-20, "0.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatOneDecimal(c.v).toStdString(), c.expected) << c.v;
