@@ -93,6 +93,10 @@ struct Session
 
     std::atomic<bool> stopping{false};
     std::thread reader;
+    // Set by the reader itself before it raises any event: a handler that
+    // disconnects on the reader thread may run while the owner is still
+    // storing `reader`, so `reader` cannot tell whose thread this is.
+    std::atomic<std::thread::id> readerThread{};
 
     Session(K4Telnet::Events e, QByteArray type)
         : events(std::move(e)), terminalType(std::move(type))
@@ -132,6 +136,7 @@ struct Session
 
     void readLoop()
     {
+        readerThread = std::this_thread::get_id();
         char buffer[READ_CHUNK];
         for (;;) {
             if (stream->waitReadable() != net::TcpStream::WaitResult::Readable || stopping)
@@ -189,19 +194,18 @@ struct K4Telnet::Impl
             session.reset();
         }
         s->stream->wake();
-        if (s->reader.joinable()) {
-            if (s->reader.get_id() == std::this_thread::get_id()) {
-                retired.push_back(s);
-                return;
-            }
-            s->reader.join();
+        if (s->readerThread == std::this_thread::get_id()) {
+            retired.push_back(s);
+            return;
         }
+        if (s->reader.joinable())
+            s->reader.join();
     }
 
     void joinRetired()
     {
         for (const auto& s : retired)
-            if (s->reader.joinable() && s->reader.get_id() != std::this_thread::get_id())
+            if (s->reader.joinable() && s->readerThread != std::this_thread::get_id())
                 s->reader.join();
         std::erase_if(retired, [](const auto& s) { return !s->reader.joinable(); });
     }
