@@ -138,7 +138,12 @@ void Tfrm_framework::K4TelnetConnected()
 
 void Tfrm_framework::K4TelnetDataAvailable(const QByteArray& bytes)
 {
-    HandToUiThread([this, text = ombrel::WireBytesToText(bytes)] {
+    const qint32 generation = FLinkGen.load();
+    HandToUiThread([this, generation, text = ombrel::WireBytesToText(bytes)] {
+        // Bytes of an earlier link would feed the new one's buffer and
+        // no-data watch.
+        if (generation != FLinkGen.load())
+            return;
         FLastDataTick = ombrel::TickCount();
         FsNetworkBuffer += text;
         ParseNetworkBuffer();
@@ -164,7 +169,11 @@ void Tfrm_framework::K4TelnetDisconnected()
 
 void Tfrm_framework::K4TelnetStatus(const QString& text)
 {
-    HandToUiThread([this, text] {
+    const qint32 generation = FLinkGen.load();
+    HandToUiThread([this, generation, text] {
+        // An earlier link's "Disconnected." would mark the new link as down.
+        if (generation != FLinkGen.load())
+            return;
         LastNetRequestLabel->setText(text);
         LastPortlabel->setText(FsPort);
         LastIP->setText(FsHost);

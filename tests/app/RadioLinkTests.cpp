@@ -269,18 +269,26 @@ TEST_F(RadioLinkTest, FailedStartPollerWhileWaitingEndsTheReconnectCycle)
     EXPECT_FALSE(w->telnetClient().connected());
 }
 
-TEST_F(RadioLinkTest, StaleDisconnectNoticeIsIgnored)
+TEST_F(RadioLinkTest, StaleNoticesOfAnEarlierLinkAreIgnored)
 {
     startPolling();
-    // A notice raised on another thread for the first link, handled only
+    // Notices raised on another thread for the first link, handled only
     // after a second link was made.
-    std::thread reader([&] { peer->raiseDisconnected(); });
+    std::thread reader([&] {
+        peer->raiseData("SM21;SMH-60;");
+        peer->raiseStatus(QStringLiteral("Disconnected."));
+        peer->raiseDisconnected();
+    });
     reader.join();
     w->bStopPollerClick();
     w->bStartPollerClick();
     ASSERT_EQ(peer->linkGeneration(), 2);
+    const QString statusOfTheNewLink = w->LastNetRequestLabel->text();
 
     QCoreApplication::processEvents();
+    EXPECT_EQ(w->LastNetRequestLabel->text(), statusOfTheNewLink);
+    EXPECT_FALSE(peer->networkBuffer().contains(u"SMH-60;"));
+    EXPECT_NE(peer->smhReply(), QStringLiteral("SMH-60;"));
     EXPECT_TRUE(peer->connectionUp());
     EXPECT_TRUE(w->telnetClient().connected());
     EXPECT_TRUE(w->Poller.isActive());
