@@ -59,12 +59,7 @@ bool Tfrm_framework::ConnectToRadio(bool ASilent)
     if (!FbConnectionStatus) {
         // A link already counted as lost (silent radio, closed peer) may
         // still be held by the client, which would refuse a new connect.
-        if (K4Telnet->connected()) {
-            try {
-                K4Telnet->disconnect();
-            } catch (const std::exception&) {
-            }
-        }
+        DropLink();
         K4Telnet->setHost(host);
         // A port outside the TCP range could never connect; it is treated
         // like a text that is no number at all.
@@ -102,6 +97,16 @@ void Tfrm_framework::DisconnectFromRadio()
         K4Telnet->disconnect();
     } catch (const std::exception&) {
         FbConnectionStatus = false;
+    }
+}
+
+void Tfrm_framework::DropLink()
+{
+    if (!K4Telnet->connected())
+        return;
+    try {
+        K4Telnet->disconnect();
+    } catch (const std::exception&) {
     }
 }
 
@@ -207,12 +212,7 @@ void Tfrm_framework::Reconnect_tmrTimer()
     DisableTimer(Reconnect_tmr);
     if (!FbCommandedStatus || FbCloseRequest)
         return;
-    if (K4Telnet->connected()) {
-        try {
-            K4Telnet->disconnect();
-        } catch (const std::exception&) {
-        }
-    }
+    DropLink();
     FbConnectionStatus = false;
     if (ConnectToRadio(true)) {
         StartPolling();
@@ -228,12 +228,7 @@ void Tfrm_framework::SwitchToNewHost()
     DisableTimer(Reconnect_tmr);
     bBeginCapture->setEnabled(false);
     LastNetRequestLabel->setText(QStringLiteral("Connecting to new IP address"));
-    if (K4Telnet->connected()) {
-        try {
-            K4Telnet->disconnect();
-        } catch (const std::exception&) {
-        }
-    }
+    DropLink();
     FbConnectionStatus = false;
     if (ConnectToRadio(false)) {
         StartPolling();

@@ -163,6 +163,9 @@ public:
     // --- Radio link. ---
     bool ConnectToRadio(bool ASilent);
     void DisconnectFromRadio();
+    // Closes a link the client still holds, whatever state it is in; a
+    // failure to close leaves nothing to do.
+    void DropLink();
     void SendToRadio(const QString& sCommand);
     void BeginReconnect();
     void Reconnect_tmrTimer();

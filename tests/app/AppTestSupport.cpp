@@ -89,4 +89,11 @@ void WindowFixture::tickUntilReconnecting()
     ASSERT_TRUE(w->Reconnect_tmr.isActive());
 }
 
+void WindowFixture::loseTheLink()
+{
+    sim->closeAllConnections();
+    ASSERT_TRUE(waitForPeerClosed());
+    tickUntilReconnecting();
+}
+
 } // namespace apptest

@@ -65,6 +65,8 @@ protected:
     bool waitForPeerClosed();
     // Drives the no-data timeout: ticks until the reconnect cycle starts.
     void tickUntilReconnecting();
+    // The simulator closes the link; returns once the reconnect cycle runs.
+    void loseTheLink();
 
     std::vector<std::string> commands() const { return sim->observed().commands; }
 

@@ -34,6 +34,7 @@ public:
     // The events below reach into the fixture.
     using CaptureFixture::captureDir;
     using CaptureFixture::dialogs;
+    using CaptureFixture::loseTheLink;
     using CaptureFixture::peer;
     using CaptureFixture::pollRadio;
     using CaptureFixture::w;
@@ -43,13 +44,6 @@ public:
         pollRadio();
         w->bBeginCapture->click();
         ASSERT_TRUE(peer->captureOpen());
-    }
-
-    void loseTheLink()
-    {
-        sim->closeAllConnections();
-        ASSERT_TRUE(waitForPeerClosed());
-        tickUntilReconnecting();
     }
 
     // A row write that fails: the file may not grow any further.

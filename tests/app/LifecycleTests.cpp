@@ -168,9 +168,7 @@ TEST_F(LifecycleTest, YesWhilePollingClosesTheLinkWithoutAnotherBox)
 TEST_F(LifecycleTest, ClosingWhileWaitingToReconnectAttemptsNothing)
 {
     startPolling();
-    sim->closeAllConnections();
-    ASSERT_TRUE(waitForPeerClosed());
-    tickUntilReconnecting();
+    ASSERT_NO_FATAL_FAILURE(loseTheLink());
     const int connections = sim->observed().connections;
 
     dialogs.expectConfirm(true);

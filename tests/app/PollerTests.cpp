@@ -206,9 +206,7 @@ protected:
             // After a failed attempt the client is down too.
             startPolling();
             sim->setRefuseConnections(true);
-            sim->closeAllConnections();
-            ASSERT_TRUE(waitForPeerClosed());
-            tickUntilReconnecting();
+            ASSERT_NO_FATAL_FAILURE(loseTheLink());
             w->Reconnect_tmrTimer();
             ASSERT_FALSE(w->telnetClient().connected());
             break;

@@ -124,9 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, InvalidAddressTest,
 TEST_F(RadioLinkTest, InvalidAddressLeavesAPendingReconnectionRunning)
 {
     startPolling();
-    sim->closeAllConnections();
-    ASSERT_TRUE(waitForPeerClosed());
-    tickUntilReconnecting();
+    ASSERT_NO_FATAL_FAILURE(loseTheLink());
     w->HostAddress->setText(QStringLiteral("1.2.3"));
     dialogs.expect(BoxKind::Plain);
     w->bStartPollerClick();
@@ -215,9 +213,7 @@ TEST_F(RadioLinkTest, RefusedReconnectionRetriesSilentlyEveryTick)
 {
     startPolling();
     sim->setRefuseConnections(true);
-    sim->closeAllConnections();
-    ASSERT_TRUE(waitForPeerClosed());
-    tickUntilReconnecting();
+    ASSERT_NO_FATAL_FAILURE(loseTheLink());
 
     for (int attempt = 0; attempt < 3; ++attempt) {
         w->Reconnect_tmrTimer();
