@@ -131,6 +131,7 @@ void Server::Impl::acceptLoop()
         ++observed.connections;
         ++observed.openConnections;
         Connection& c = connections.emplace_back();
+        c.serial = ++acceptedCount;
         c.fd = client;
         c.thread = std::thread(&Impl::serve, this, &c, client);
     }
@@ -267,9 +268,14 @@ void Server::closeAllConnections()
     for (Impl::Connection& c : m->connections)
         if (c.fd >= 0)
             ::shutdown(c.fd, SHUT_RDWR);
+    // Only the connections open now: a client that reconnects at once must
+    // not keep this call waiting for its new link to end.
+    const std::uint64_t lastClosed = m->acceptedCount;
     m->changed.wait(lock, [&] {
         return std::all_of(m->connections.begin(), m->connections.end(),
-                           [](const Impl::Connection& c) { return c.finished; });
+                           [&](const Impl::Connection& c) {
+                               return c.finished || c.serial > lastClosed;
+                           });
     });
 }
 

@@ -26,6 +26,7 @@ struct Server::Impl
     {
         int fd = -1; // -1 once the connection's thread has closed it
         bool finished = false;
+        std::uint64_t serial = 0; // in the order of acceptance
         std::thread thread;
     };
 
@@ -87,6 +88,7 @@ struct Server::Impl
     SteadyClock::time_point startedAt;
     Observed observed;
     std::list<Connection> connections;
+    std::uint64_t acceptedCount = 0;
 
     bool running = false;
     bool stopping = false;
