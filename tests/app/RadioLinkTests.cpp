@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <thread>
@@ -387,8 +388,15 @@ TEST_F(RadioLinkTest, SendWhileTheLinkIsDownSendsNothing)
 
 TEST_F(RadioLinkTest, HundredReconnectCyclesLeaveNoThreadOrSocketBehind)
 {
+    // Qt may start workers of its global thread pool for painting (each with
+    // an event descriptor) and lets them idle for 30 s: they are not the
+    // link's. Ending them before each count leaves only what the link holds.
+    auto threadCount = [] {
+        QThreadPool::globalInstance()->waitForDone(1000);
+        return ombrel::test::CountProcEntries("/proc/self/task");
+    };
     startPolling();
-    const int threads = ombrel::test::CountProcEntries("/proc/self/task");
+    const int threads = threadCount();
     const int descriptors = ombrel::test::CountProcEntries("/proc/self/fd");
 
     for (int cycle = 0; cycle < 100; ++cycle) {
@@ -405,7 +413,7 @@ TEST_F(RadioLinkTest, HundredReconnectCyclesLeaveNoThreadOrSocketBehind)
     }
     EXPECT_EQ(peer->linkGeneration(), 101);
     EXPECT_TRUE(WaitUntil([&] {
-        return ombrel::test::CountProcEntries("/proc/self/task") <= threads &&
+        return threadCount() <= threads &&
                ombrel::test::CountProcEntries("/proc/self/fd") <= descriptors;
     })) << ombrel::test::CountProcEntries("/proc/self/task")
         << " threads (" << threads << " before), " << ombrel::test::CountProcEntries("/proc/self/fd")
