@@ -29,7 +29,6 @@ public:
 
     // Releases the lock and the file; later writes fail.
     void close();
-    bool isOpen() const { return m_file.isOpen(); }
 
 private:
     explicit CaptureFileWriter(LockedFile file) : m_file(std::move(file)) {}
