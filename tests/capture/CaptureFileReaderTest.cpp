@@ -1,6 +1,5 @@
 #include "CaptureFileReader.h"
 #include "CaptureTestFiles.h"
-#include "Numbers.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -155,7 +155,7 @@ void PrintTo(const FieldCase& c, std::ostream* os)
     *os << c.text;
 }
 
-std::string fieldCaseName(const ::testing::TestParamInfo<FieldCase>& info)
+template <class Case> std::string fieldCaseName(const ::testing::TestParamInfo<Case>& info)
 {
     std::string name = std::to_string(info.index) + "_";
     for (char c : std::string(info.param.text))
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"12:30 P", false}, FieldCase{"12:30 PMX", false}, FieldCase{"12:30 noon", false},
         FieldCase{"-1:30", false}, FieldCase{"+1:30", false}, FieldCase{"12 : 30", false},
         FieldCase{"12.30", false}, FieldCase{"99999999999:00", false}, FieldCase{"", false}),
-    fieldCaseName);
+    fieldCaseName<FieldCase>);
 
 class DateField : public ::testing::TestWithParam<FieldCase>
 {
@@ -228,31 +228,51 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"2025-+1-31", false}, FieldCase{"2025-01-31x", false},
                       FieldCase{"2025/01/31", false}, FieldCase{"2025 -01-31", false},
                       FieldCase{"99999999999999-01-01", false}, FieldCase{"Date (UTC)", false}),
-    fieldCaseName);
+    fieldCaseName<FieldCase>);
 
-class ValueField : public ::testing::TestWithParam<const char*>
+struct ValueCase
+{
+    const char* text;
+    std::optional<double> value; // none: the row holds no reading
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
+
+class ValueField : public ::testing::TestWithParam<ValueCase>
 {
 };
 
-// The average is read with the program's one invariant number grammar.
-TEST_P(ValueField, AgreesWithTheInvariantNumberFormat)
+TEST_P(ValueField, FollowsTheInvariantNumberGrammar)
 {
-    const std::string text = GetParam();
-    const CapturePoints p = ParseCaptureBytes("2025-01-31,12:00:00,," + text + "\r\n");
-    const std::optional<double> expected = ParseFloatInvariant(QString::fromLatin1(text));
-    ASSERT_EQ(p.values.size(), expected ? 1u : 0u);
-    if (expected) {
-        EXPECT_EQ(p.values[0], *expected);
+    const ValueCase& c = GetParam();
+    const CapturePoints p = ParseCaptureBytes("2025-01-31,12:00:00,,"s + c.text + "\r\n");
+    ASSERT_EQ(p.values.size(), c.value ? 1u : 0u);
+    if (c.value) {
+        EXPECT_EQ(p.values[0], *c.value);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ValueField,
-                         ::testing::Values("-95.3", "95", "+95.3", "-.5", "5.", "-1e2", "2.5E-1",
-                                           "1e+3", "-0", "0.1234567890123456789012345678901234",
-                                           "-95;3", ".", "-", "e5", "1e", "1e+", "95.3.1", "0x10",
-                                           "inf", "nan", "1e999", "- 95", "95 dBm", "1 000",
-                                           "-90.000000000000000000000000000000000000000000000000"
-                                           "00000000000000000000000000001"));
+INSTANTIATE_TEST_SUITE_P(
+    Values, ValueField,
+    ::testing::Values(ValueCase{"-95.3", -95.3}, ValueCase{"95", 95.0}, ValueCase{"+95.3", 95.3},
+                      ValueCase{"-.5", -0.5}, ValueCase{"5.", 5.0}, ValueCase{"-1e2", -100.0},
+                      ValueCase{"2.5E-1", 0.25}, ValueCase{"1e+3", 1000.0}, ValueCase{"-0", 0.0},
+                      // More digits than a double holds round to the nearest one.
+                      ValueCase{"0.1234567890123456789012345678901234", 0.12345678901234568},
+                      ValueCase{"-90.000000000000000000000000000000000000000000000000"
+                                "00000000000000000000000000001",
+                                -90.0},
+                      ValueCase{"-95;3", std::nullopt}, ValueCase{".", std::nullopt},
+                      ValueCase{"-", std::nullopt}, ValueCase{"e5", std::nullopt},
+                      ValueCase{"1e", std::nullopt}, ValueCase{"1e+", std::nullopt},
+                      ValueCase{"95.3.1", std::nullopt}, ValueCase{"0x10", std::nullopt},
+                      ValueCase{"inf", std::nullopt}, ValueCase{"nan", std::nullopt},
+                      ValueCase{"1e999", std::nullopt}, ValueCase{"- 95", std::nullopt},
+                      ValueCase{"95 dBm", std::nullopt}, ValueCase{"1 000", std::nullopt}),
+    fieldCaseName<ValueCase>);
 
 class CaptureFileRead : public ::testing::Test
 {
