@@ -21,8 +21,6 @@ namespace {
 
 QString errorText(int err)
 {
-    if (err == EWOULDBLOCK)
-        return FileInUseText();
     return QString::fromStdString(std::system_category().message(err));
 }
 
@@ -44,8 +42,11 @@ bool lockFile(int fd, int operation, QString& error)
     do
         rc = ::flock(fd, operation | LOCK_NB);
     while (rc < 0 && errno == EINTR);
+    // Only from a lock that is not waited for does EWOULDBLOCK mean someone
+    // else holds the file; any other call that says EAGAIN (the same number
+    // here) gets the system's own text.
     if (rc < 0)
-        error = errorText(errno);
+        error = errno == EWOULDBLOCK ? FileInUseText() : errorText(errno);
     return rc == 0;
 }
 

@@ -3,6 +3,7 @@
 #include "CaptureRow.h"
 #include "CaptureTestFiles.h"
 #include "FileSizeLimit.h"
+#include "SyncCalls.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -131,6 +132,59 @@ TEST_F(CaptureWriter, FailedWriteReportsTheErrorAndKeepsEveryEarlierRow)
     const CaptureReadResult read = ReadCaptureFile(path);
     EXPECT_EQ(read.points.values, (std::vector<double>{-95.3, -96.5}));
 }
+
+struct SyncOutcome
+{
+    const char* name;
+    int err;      // what the sync of the new line fails with
+    bool written; // whether the line still counts as written
+};
+
+void PrintTo(const SyncOutcome& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CaptureWriterSync : public CaptureWriter, public ::testing::WithParamInterface<SyncOutcome>
+{
+};
+
+TEST_P(CaptureWriterSync, FailedSyncDropsTheLineUnlessTheFileCannotBeSynced)
+{
+    auto writer = create();
+    ASSERT_TRUE(writer);
+    writeLine(*writer, u"2025-01-31,12:34:56,-95,-95.3");
+    const QByteArray before = CaptureFileStart() + "2025-01-31,12:34:56,-95,-95.3\r\n";
+
+    QString error;
+    bool ok;
+    {
+        test::SyncCalls calls;
+        calls.dataSyncError = GetParam().err;
+        ok = writer->writeLine(u"2025-01-31,12:35:11,-97,-96.5", error);
+    }
+    if (GetParam().written) {
+        EXPECT_TRUE(ok) << error.toStdString();
+        EXPECT_EQ(FileContents(path), before + "2025-01-31,12:35:11,-97,-96.5\r\n");
+    } else {
+        EXPECT_FALSE(ok);
+        // The system's text, never the "in use" one even where EAGAIN and
+        // EWOULDBLOCK are the same number.
+        EXPECT_EQ(error, systemText(GetParam().err));
+        EXPECT_EQ(FileContents(path), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, CaptureWriterSync,
+                         ::testing::Values(SyncOutcome{"DiskError", EIO, false},
+                                           SyncOutcome{"TryAgain", EAGAIN, false},
+                                           // File systems and devices that cannot sync at all: what
+                                           // they took is all they give.
+                                           SyncOutcome{"NotSupported", EINVAL, true},
+                                           SyncOutcome{"ReadOnlyKind", EROFS, true}),
+                         [](const ::testing::TestParamInfo<SyncOutcome>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(CaptureWriter, WriteAfterCloseFails)
 {
