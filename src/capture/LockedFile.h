@@ -23,7 +23,8 @@ public:
 
     // Creates the file, or opens an existing one, for writing, takes the
     // exclusive lock and only then empties it, so that a file held by a
-    // running capture is never truncated. On failure: not open, error set.
+    // running capture is never truncated. The folder is synced so that a new
+    // file's name is as durable as its lines. On failure: not open, error set.
     static LockedFile createExclusive(const QString& path, QString& error);
     // Opens the file for reading with the shared lock.
     static LockedFile openShared(const QString& path, QString& error);

@@ -1,5 +1,6 @@
 // POSIX back-end of LockedFile: open(2) with O_CLOEXEC, flock(2) for the
-// capture lock, write(2) + fdatasync(2) for durable lines. flock rather than
+// capture lock, write(2) + fdatasync(2) for durable lines, fsync(2) of the
+// folder for a durable new file. flock rather than
 // fcntl record locks: flock locks belong to the open file, so a viewer in the
 // same process as the running capture is refused too, and closing the
 // viewer's descriptor cannot drop the writer's lock.
@@ -7,6 +8,7 @@
 #include "LockedFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -56,6 +58,26 @@ void closeFd(int fd)
     ::close(fd);
 }
 
+// A new file's name is an entry of its folder, and syncing the file does
+// not sync that entry: until the folder is synced too, a power loss can take
+// the whole file, every durable row with it. Best effort: a folder that
+// cannot be opened or synced leaves the capture as good as before.
+void syncFolderOf(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    int fd;
+    do
+        fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return;
+    int rc;
+    do
+        rc = ::fsync(fd);
+    while (rc < 0 && errno == EINTR);
+    closeFd(fd);
+}
+
 } // namespace
 
 QString FileInUseText()
@@ -89,10 +111,14 @@ LockedFile LockedFile::createExclusive(const QString& path, QString& error)
         return {};
     }
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
-        error = errorText(errno);
-        closeFd(fd);
-        return {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::ftruncate(fd, 0) != 0) {
+            error = errorText(errno);
+            closeFd(fd);
+            return {};
+        }
+        // The file may have been made just now. A device's entry is not ours.
+        syncFolderOf(path);
     }
     return LockedFile(fd);
 }

@@ -5,12 +5,14 @@
 #include "FileSizeLimit.h"
 #include "SyncCalls.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace ombrel {
@@ -132,6 +134,34 @@ TEST_F(CaptureWriter, FailedWriteReportsTheErrorAndKeepsEveryEarlierRow)
     const CaptureReadResult read = ReadCaptureFile(path);
     EXPECT_EQ(read.points.values, (std::vector<double>{-95.3, -96.5}));
 }
+
+class CaptureWriterFolderSync : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(CaptureWriterFolderSync, NewFileSyncsItsFolderAndAFailedSyncDoesNotStopTheCapture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString path = dir.filePath(QStringLiteral("sub/capture.csv"));
+
+    test::SyncCalls calls;
+    calls.folderSyncError = GetParam();
+    QString error;
+    auto writer = CaptureFileWriter::create(path, error);
+    ASSERT_TRUE(writer) << error.toStdString();
+    EXPECT_EQ(calls.syncedFolders,
+              (std::vector<test::FileId>{test::FileIdOf(dir.filePath(QStringLiteral("sub")))}));
+    EXPECT_TRUE(writer->writeLine(u"2025-01-31,12:34:56,-95,-95.3", error)) << error.toStdString();
+    EXPECT_EQ(FileContents(path), CaptureFileStart() + "2025-01-31,12:34:56,-95,-95.3\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(SyncResults, CaptureWriterFolderSync, ::testing::Values(0, EIO, EINVAL),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("Synced")
+                                                    : std::string(strerrorname_np(info.param));
+                         });
 
 struct SyncOutcome
 {
