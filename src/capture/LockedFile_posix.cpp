@@ -161,9 +161,8 @@ bool LockedFile::appendDurably(std::string_view bytes, QString& error)
 
 void LockedFile::truncateTo(std::uint64_t size)
 {
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return;
+    // A file that cannot be cut, such as a device, refuses with EINVAL; there
+    // is nothing to drop then, so no need to ask what kind of file it is.
     if (::ftruncate(m_fd, static_cast<off_t>(size)) == 0) {
         ::lseek(m_fd, static_cast<off_t>(size), SEEK_SET);
         ::fdatasync(m_fd);
