@@ -110,8 +110,16 @@ LockedFile LockedFile::createExclusive(const QString& path, QString& error)
         closeFd(fd);
         return {};
     }
+    // Only a regular file is emptied, as a device or pipe cannot be. From a
+    // regular file every failure, EINVAL too, is an error: the old bytes
+    // would stay behind the new header. So not knowing the kind is one too.
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        error = errorText(errno);
+        closeFd(fd);
+        return {};
+    }
+    if (S_ISREG(st.st_mode)) {
         if (::ftruncate(fd, 0) != 0) {
             error = errorText(errno);
             closeFd(fd);
