@@ -277,10 +277,16 @@ TEST_F(K4SimServer, ByteByByteSplitsTheReply)
     options.byteByByte = true;
     start(options);
     RawClient client(server->port());
-    client.send("fa;");
+    // Unsplit, a reply is one write and comes in one read. Split, a client
+    // that was kept off the processor for the whole reply may still find it
+    // complete, so one reply proves little: of three, one must come in parts.
+    constexpr int REPLIES = 3;
     int reads = 0;
-    EXPECT_EQ(client.read(14, &reads), "FA00014074000;");
-    EXPECT_GT(reads, 1); // unsplit, the reply is one write and comes in one read
+    for (int i = 0; i < REPLIES; ++i) {
+        client.send("fa;");
+        EXPECT_EQ(client.read(14, &reads), "FA00014074000;");
+    }
+    EXPECT_GT(reads, REPLIES);
 }
 
 TEST_F(K4SimServer, TelnetNegotiationAsksAndRecordsTheAnswers)
