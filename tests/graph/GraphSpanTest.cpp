@@ -1,6 +1,7 @@
 #include "GraphSpan.h"
 #include "GraphSeries.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -195,6 +196,55 @@ TEST(GraphSpanTest, WindowBeforeEveryPointStillHoldsTheFirst)
     EXPECT_EQ(w.first, 0);
     EXPECT_EQ(w.last, 0);
 }
+
+namespace {
+
+// A series given as minutes before NEWEST (oldest first), a window and the
+// indices it must give.
+struct WindowCase
+{
+    const char* name;
+    std::vector<double> minutesBefore;
+    int span;
+    double viewEndBefore; // minutes before NEWEST; NAN = following
+    int first, last;
+};
+
+class GraphWindowTest : public ::testing::TestWithParam<WindowCase>
+{
+};
+
+} // namespace
+
+TEST_P(GraphWindowTest, HoldsThePointsFromOneSpanBeforeTheEndToTheEnd)
+{
+    const WindowCase& c = GetParam();
+    std::vector<Timestamp> times;
+    for (double m : c.minutesBefore) {
+        times.push_back(NEWEST - Minutes(m));
+    }
+    const TGraphSpan span{c.span,
+                          std::isnan(c.viewEndBefore) ? 0 : NEWEST - Minutes(c.viewEndBefore)};
+    const WindowResult w = WindowOf(span, times);
+    EXPECT_EQ(w.first, c.first);
+    EXPECT_EQ(w.last, c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GraphWindowTest,
+    ::testing::Values(
+        WindowCase{"OnePoint", {0}, 10, NAN, 0, 0},
+        WindowCase{"AllAtOneTime", {0, 0, 0}, 10, NAN, 0, 2},
+        WindowCase{"SpanLongerThanTheData", {20, 10, 0}, 60, NAN, 0, 2},
+        WindowCase{"EqualTimesAtTheNewestAllShown", {20, 5, 0, 0, 0}, 10, NAN, 1, 4},
+        WindowCase{"EqualTimesAtTheStartAllShown", {20, 10, 10, 5, 0}, 10, NAN, 1, 4},
+        WindowCase{"EqualTimesAtTheViewEndAllShown", {30, 20, 10, 10, 5, 0}, 10, 10, 1, 3},
+        WindowCase{"ViewEndBetweenPoints", {30, 20, 12, 8, 0}, 10, 10, 1, 2},
+        // A window in a gap of the data still holds the point before it.
+        WindowCase{"WindowInAGapHoldsThePointBefore", {60, 50, 0}, 10, 30, 1, 1},
+        // An end after the newest point is the newest point.
+        WindowCase{"ViewEndAfterEveryPointEndsAtTheNewest", {20, 10, 5, 0}, 10, -30, 1, 3}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 namespace {
 
