@@ -1,5 +1,8 @@
 #include "GraphSpan.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace ombrel {
 
 namespace {
@@ -35,15 +38,16 @@ void TGraphSpan::Window(const Timestamp* times, int count, int& first, int& last
     if (count <= 0 || SpanMin <= 0) {
         return;
     }
+    // The times are sorted, so both ends are binary searches: a long capture
+    // stepped far back would otherwise be walked point by point on every
+    // repaint. The last point is the newest at or before the end, or the
+    // first point when all are later; the first is the oldest at or after the
+    // start, but never after the last.
     const Timestamp end = CurrentEnd(*this, times, count);
-    while (last > 0 && times[last] > end) {
-        --last;
-    }
-    first = last;
+    const auto atOrBeforeEnd = std::upper_bound(times, times + count, end) - times;
+    last = static_cast<int>(std::max<std::ptrdiff_t>(0, atOrBeforeEnd - 1));
     const Timestamp start = end - minutesToDays(SpanMin);
-    while (first > 0 && times[first - 1] >= start) {
-        --first;
-    }
+    first = static_cast<int>(std::lower_bound(times, times + last, start) - times);
 }
 
 void TGraphSpan::SetSpan(int minutes, const Timestamp* times, int count)
