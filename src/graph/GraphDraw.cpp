@@ -78,6 +78,9 @@ private:
 void TGraphPainter::Paint(const Timestamp* times, const double* values, TDataPainter dataPainter)
 {
     Clear();
+    if (g.Blank) {
+        return;
+    }
     Text(g.Title);
     for (const TGridLine& line : g.CellBorder) {
         Grid(line);

@@ -1,6 +1,7 @@
 #include "GraphFonts.h"
 
 #include <QPaintDevice>
+#include <cmath>
 
 namespace ombrel {
 
@@ -29,7 +30,9 @@ double DpiOf(const QPaintDevice* device)
 TGraphFonts MakeGraphFonts(float scale, float titleSize, const QPaintDevice* device)
 {
     const double dpi = DpiOf(device);
-    const double s = scale;
+    // A scale that measures nothing draws no text (the layout is blank), but
+    // Qt would still be asked for a font of no size, or of a NaN size.
+    const double s = scale > 0 && std::isfinite(scale) ? scale : 1.0;
     return {MakeFont(false, 11 * s, dpi), MakeFont(true, 11 * s, dpi),
             MakeFont(true, static_cast<double>(titleSize) * s, dpi)};
 }

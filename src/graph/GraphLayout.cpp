@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::array<double, 5> NICE_STEPS{1, 2, 2.5, 5, 10};
 
+// Wider crisp lines than this fit no canvas.
+constexpr double MAX_GRID_WIDTH = 1000;
+
 // Rectangle edges are kept in single precision, as they are drawn.
 float F(double v)
 {
@@ -245,8 +248,19 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
     TGraphLayout g;
     const double s = in.Scale;
     g.Scale = in.Scale;
-    g.GridWidth = static_cast<int>(std::max<std::int64_t>(1, RoundHalfEven(s)));
     g.DataWidth = in.Scale;
+    g.Title.Text = in.Title; // named whatever the scale, placed only by a good one
+    // A scale that is not a positive finite number measures no length, and
+    // rounding it to a line width would cast a NaN or an infinity to an
+    // integer: the picture is its background alone.
+    if (!(s > 0) || !std::isfinite(s)) {
+        g.Blank = true;
+        g.TooSmall = true;
+        return g;
+    }
+    // Clamped before rounding, so that no finite scale overflows the cast;
+    // below 1 the lines stay one pixel wide.
+    g.GridWidth = static_cast<int>(RoundHalfEven(std::clamp(s, 1.0, MAX_GRID_WIDTH)));
 
     ComputeStatistics(in, g);
     ComputeRanges(in, g);
@@ -269,9 +283,7 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
     }
     g.Plot = RectFromEdges(g.Cell.left() + g.ML, g.Cell.top() + g.MT, g.Cell.right() - g.MR,
                            g.Cell.bottom() - g.MB);
-    // A scale that is not a positive finite number leaves no plot; the
-    // average-line dashes would otherwise never end.
-    if (!(s > 0) || !std::isfinite(s) || g.Plot.width() < 40 * s || g.Plot.height() < 30 * s) {
+    if (g.Plot.width() < 40 * s || g.Plot.height() < 30 * s) {
         g.TooSmall = true;
         return g;
     }

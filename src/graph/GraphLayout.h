@@ -123,6 +123,8 @@ struct TGraphLayout
     QRectF Plot;
     // A destination too small for a plot: only background, title and panel.
     bool TooSmall = false;
+    // A scale that measures nothing: only the background (and TooSmall).
+    bool Blank = false;
 
     std::vector<TValueLine> ValueLines;
     int StepSec = 86400;

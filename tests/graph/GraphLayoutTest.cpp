@@ -316,9 +316,10 @@ TEST(GraphLayoutTest, FooterRaisesThePlotAndSitsUnderTheLegend)
 
 TEST(GraphLayoutTest, LineWidthsFollowTheSizeFactor)
 {
-    const std::tuple<float, int, float> cases[] = {{1.0f, 1, 1.0f}, {1.25f, 1, 1.25f},
-                                                   {1.5f, 2, 1.5f}, {2.5f, 2, 2.5f},
-                                                   {3.0f, 3, 3.0f}, {0.4f, 1, 0.4f}};
+    // A scale beyond any canvas gets capped crisp lines, not an overflowed cast.
+    const std::tuple<float, int, float> cases[] = {
+        {1.0f, 1, 1.0f}, {1.25f, 1, 1.25f}, {1.5f, 2, 1.5f},     {2.5f, 2, 2.5f},
+        {3.0f, 3, 3.0f}, {0.4f, 1, 0.4f},   {1e30f, 1000, 1e30f}};
     for (const auto& [s, grid, data] : cases) {
         const TGraphLayout g = LayoutOf(EvenSeries(NOON, 15, {-92, -90}), {3000, 1000}, s);
         EXPECT_EQ(g.GridWidth, grid) << s;
@@ -329,16 +330,21 @@ TEST(GraphLayoutTest, LineWidthsFollowTheSizeFactor)
 TEST(GraphLayoutTest, TooSmallDestinationKeepsOnlyTitleAndPanel)
 {
     // At scale 1 the plot is 91 narrower and 93.5 lower than the destination;
-    // a scale that is not a positive finite number leaves no plot at all.
+    // a scale that is not a positive finite number leaves no plot at all, nor
+    // anything else but the background.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::tuple<double, double, float, bool> cases[] = {
-        {131, 300, 1.0f, false}, {130.5, 300, 1.0f, true}, {400, 123.5, 1.0f, false},
-        {400, 123, 1.0f, true},  {400, 300, 0.0f, true},   {400, 300, -1.0f, true},
-        {400, 300, nan, true}};
-    for (const auto& [w, h, scale, small] : cases) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::tuple<double, double, float, bool, bool> cases[] = {
+        {131, 300, 1.0f, false, false},   {130.5, 300, 1.0f, true, false},
+        {400, 123.5, 1.0f, false, false}, {400, 123, 1.0f, true, false},
+        {400, 300, 0.0f, true, true},     {400, 300, -1.0f, true, true},
+        {400, 300, nan, true, true},      {400, 300, inf, true, true},
+        {400, 300, -inf, true, true}};
+    for (const auto& [w, h, scale, small, blank] : cases) {
         SCOPED_TRACE(testing::Message() << w << " x " << h << " at " << scale);
         const TGraphLayout g = LayoutOf(EvenSeries(NOON, 15, {-92, -90}), {w, h}, scale);
         EXPECT_EQ(g.TooSmall, small);
+        EXPECT_EQ(g.Blank, blank);
         EXPECT_EQ(g.ValueLines.empty(), small);
         EXPECT_EQ(g.TimeTicks.empty(), small);
         EXPECT_EQ(g.Legend.empty(), small);

@@ -134,6 +134,23 @@ TEST(GraphPaintTest, TooSmallDestinationHasNoPlot)
     EXPECT_EQ(image.pixel(size.width() / 2, size.height() - 20), GRAPH_LIGHT.Bg);
 }
 
+TEST(GraphPaintTest, ScaleThatMeasuresNothingDrawsOnlyTheBackground)
+{
+    const TSeries series = EvenSeries(NOON, 15, {-90, -80, -85});
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float scale : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
+        SCOPED_TRACE(scale);
+        const QImage image = Render(SIZE, InputFor(series, SIZE, scale));
+        int other = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                other += image.pixel(x, y) == GRAPH_LIGHT.Bg ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(other, 0);
+    }
+}
+
 TEST(GraphPaintTest, ClearsTheWholeCanvasReplacingItsPixels)
 {
     QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
