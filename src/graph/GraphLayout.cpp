@@ -175,8 +175,14 @@ void LayoutRuns(const TGraphInput& in, TGraphLayout& g)
 
 void LayoutAverageLine(TGraphLayout& g)
 {
-    const double s = g.Scale;
     const double y = g.YOf(g.AvgV);
+    // A value in the data that is not a number, or an infinite one, leaves no
+    // average (or no value axis) to mark, and a NaN y would reach the
+    // rounding to pixel centres.
+    if (!std::isfinite(y)) {
+        return;
+    }
+    const double s = g.Scale;
     for (double x = g.Plot.left(); x < g.Plot.right(); x += 10 * s) {
         g.AverageDashes.push_back(
             {QPointF(x, y), QPointF(std::min(x + 6 * s, g.Plot.right()), y), &TGraphColors::Avg});

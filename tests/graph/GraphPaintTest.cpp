@@ -249,15 +249,44 @@ TEST(GraphPaintTest, APictureDrawnAtAnOffsetIsThePictureAloneMoved)
     EXPECT_EQ(window.copy(QRect(offset, SIZE)), alone);
 }
 
+namespace {
+
+struct BadValuesCase
+{
+    std::vector<double> values;
+    bool valueLines; // whether the value range is still finite
+    int filledFrom;  // a point whose next point is finite too, or -1
+};
+
+} // namespace
+
 TEST(GraphPaintTest, ValuesThatAreNotNumbersDrawWithoutFault)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<std::vector<double>> cases = {
-        {-90, nan, -85, -80}, {-90, inf, -85}, {-inf, -90}, {nan, nan}};
-    for (const std::vector<double>& values : cases) {
-        const TSeries series = EvenSeries(NOON, 15, values);
-        const QImage image = Render(SIZE, InputFor(series, SIZE));
+    const BadValuesCase cases[] = {{{-90, nan, -85, -80}, true, 2},
+                                   {{-90, inf, -85}, false, -1},
+                                   {{-inf, -90}, false, -1},
+                                   {{nan, nan}, false, -1}};
+    for (const BadValuesCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "first value " << c.values[0]);
+        const TSeries series = EvenSeries(NOON, 15, c.values);
+        const TGraphInput in = InputFor(series, SIZE);
+        const QImage image = Render(SIZE, in);
+        const TGraphLayout g = RealLayout(image, in);
         EXPECT_EQ(image.pixel(1, 1), GRAPH_LIGHT.Bg);
+        // The average is not a number or infinite: no line marks it.
+        EXPECT_TRUE(g.AverageDashes.empty());
+        // Every point is still laid out, in one run, on a time axis.
+        EXPECT_EQ(g.N, series.Count());
+        EXPECT_EQ(g.Runs, (std::vector<TGraphRun>{{0, series.Count() - 1}}));
+        EXPECT_FALSE(g.TimeTicks.empty());
+        EXPECT_EQ(!g.ValueLines.empty(), c.valueLines);
+        if (c.filledFrom >= 0) {
+            // Between two finite points the area is drawn.
+            const int i = c.filledFrom;
+            const double x = (g.XOf(series.Times[i]) + g.XOf(series.Times[i + 1])) / 2;
+            EXPECT_EQ(At(image, x, g.Plot.bottom() - 3), GRAPH_LIGHT.Fill);
+        }
     }
 }
