@@ -14,6 +14,8 @@ constexpr std::array<double, 5> NICE_STEPS{1, 2, 2.5, 5, 10};
 
 // Wider crisp lines than this fit no canvas.
 constexpr double MAX_GRID_WIDTH = 1000;
+// No plot is wide enough to show more average-line dashes than this.
+constexpr double MAX_DASHES = 1 << 20;
 
 // Rectangle edges are kept in single precision, as they are drawn.
 float F(double v)
@@ -183,9 +185,22 @@ void LayoutAverageLine(TGraphLayout& g)
         return;
     }
     const double s = g.Scale;
-    for (double x = g.Plot.left(); x < g.Plot.right(); x += 10 * s) {
+    const double step = 10 * s;
+    const double left = g.Plot.left(), right = g.Plot.right();
+    // Counted rather than stepped: at a tiny scale the step no longer moves x
+    // and the line would never reach the right edge. More dashes than two per
+    // pixel show nothing more. Capped while still a double, so that the cast
+    // cannot overflow; a NaN count falls to the cap.
+    const double cap = std::min(std::max(64.0, 2 * g.Plot.width()), MAX_DASHES);
+    const double wanted = std::ceil(g.Plot.width() / step);
+    const auto count = static_cast<std::int64_t>(wanted < cap ? wanted : cap);
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double x = left + static_cast<double>(i) * step;
+        if (!(x < right)) {
+            break;
+        }
         g.AverageDashes.push_back(
-            {QPointF(x, y), QPointF(std::min(x + 6 * s, g.Plot.right()), y), &TGraphColors::Avg});
+            {QPointF(x, y), QPointF(std::min(x + 6 * s, right), y), &TGraphColors::Avg});
     }
 }
 

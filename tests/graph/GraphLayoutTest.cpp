@@ -299,6 +299,24 @@ TEST(GraphLayoutTest, AverageLineAndItsLegendSampleFollowTheOption)
     }
 }
 
+TEST(GraphLayoutTest, AverageLineAtATinyScaleIsBoundedAndStaysInThePlot)
+{
+    // Steps of 10 * s that no longer move x, or would make tens of
+    // thousands of dashes under a pixel each.
+    for (float s : {1e-3f, 1e-30f, std::numeric_limits<float>::denorm_min()}) {
+        SCOPED_TRACE(s);
+        const TGraphLayout g = LayoutOf(EvenSeries(NOON, 15, {-92, -90, -88}), {831, 400}, s);
+        ASSERT_FALSE(g.TooSmall);
+        ASSERT_FALSE(g.AverageDashes.empty());
+        EXPECT_LE(static_cast<double>(g.AverageDashes.size()), 2 * g.Plot.width());
+        EXPECT_EQ(g.AverageDashes.front().P0, QPointF(g.Plot.left(), g.YOf(-90)));
+        for (const TGridLine& dash : g.AverageDashes) {
+            EXPECT_GE(dash.P0.x(), g.Plot.left());
+            EXPECT_LE(dash.P1.x(), g.Plot.right());
+        }
+    }
+}
+
 TEST(GraphLayoutTest, FooterRaisesThePlotAndSitsUnderTheLegend)
 {
     const TSeries series = EvenSeries(NOON, 15, {-92, -90});
