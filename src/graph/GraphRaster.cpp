@@ -14,6 +14,20 @@ bool Finite(QPointF p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
+// A whole-numbered coordinate as a pixel index in [lo, hi], clamped while
+// still a double: casting a value beyond int's range, or a NaN, is
+// undefined. A NaN falls to lo.
+int ClampedIndex(double v, int lo, int hi)
+{
+    if (!(v >= lo)) {
+        return lo;
+    }
+    if (v > hi) {
+        return hi;
+    }
+    return static_cast<int>(v);
+}
+
 std::uint8_t CoverByte(double cover)
 {
     return static_cast<std::uint8_t>(std::clamp(cover, 0.0, 1.0) * 255 + 0.5);
@@ -107,6 +121,11 @@ void TPlotRaster::AddEdge(QPointF p0, QPointF p1)
         dir = -1.0;
     }
     const double dydx = (p1.y() - p0.y()) / (p1.x() - p0.x());
+    // Points near the end of double's range can give an infinite slope, and
+    // the edge's course in the box would be NaN.
+    if (!std::isfinite(dydx)) {
+        return;
+    }
     const double xStart = std::max(0.0, p0.x());
     const double xEnd = std::min(static_cast<double>(m_w), p1.x());
     if (xStart >= xEnd) {
@@ -226,7 +245,9 @@ void TPlotRaster::AddSegment(QPointF a, QPointF b, bool capStart, bool capEnd)
 {
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const double len2 = dx * dx + dy * dy;
-    if (!Finite(a) || !Finite(b) || len2 == 0) {
+    // A length beyond double's range leaves nothing to measure the
+    // distances by.
+    if (!Finite(a) || !Finite(b) || len2 == 0 || !std::isfinite(len2)) {
         return;
     }
     const double r = m_halfWidth;
@@ -265,8 +286,10 @@ void TPlotRaster::AddSegment(QPointF a, QPointF b, bool capStart, bool capEnd)
     const double across = std::abs(du) / len; // distance off the line per unit of v
     const double half = reach / across;
     const double uMin = std::min(ua, ub), uMax = std::max(ua, ub);
-    const int uFrom = std::max(0, static_cast<int>(std::floor(uMin - reach)));
-    const int uTo = std::min(uCount - 1, static_cast<int>(std::ceil(uMax + reach)));
+    // The segment may reach far beyond the box: its pixel range is clamped
+    // before any cast.
+    const int uFrom = ClampedIndex(std::floor(uMin - reach), 0, uCount);
+    const int uTo = ClampedIndex(std::ceil(uMax + reach), -1, uCount - 1);
     const double full = r + 0.5;
     for (int u = uFrom; u <= uTo; ++u) {
         const double pu = u + 0.5;
@@ -275,8 +298,8 @@ void TPlotRaster::AddSegment(QPointF a, QPointF b, bool capStart, bool capEnd)
         // by up to reach along u: look that much wider.
         const bool interior = pu >= uMin + reach && pu <= uMax - reach;
         const double spread = interior ? half : half + reach * std::abs(slope);
-        const int vFrom = std::max(0, static_cast<int>(std::floor(vc - spread)));
-        const int vTo = std::min(vCount - 1, static_cast<int>(std::ceil(vc + spread)));
+        const int vFrom = ClampedIndex(std::floor(vc - spread), 0, vCount);
+        const int vTo = ClampedIndex(std::ceil(vc + spread), -1, vCount - 1);
         std::uint8_t* line = m_line.data() + u * uStep;
         if (interior) {
             // Distance to the line, linear in v: no square root.
@@ -297,10 +320,10 @@ void TPlotRaster::AddSegment(QPointF a, QPointF b, bool capStart, bool capEnd)
             }
         }
     }
-    Mark(static_cast<int>(std::floor(std::min(a.y(), b.y()) - reach)),
-         static_cast<int>(std::ceil(std::max(a.y(), b.y()) + reach)),
-         static_cast<int>(std::floor(std::min(a.x(), b.x()) - reach)),
-         static_cast<int>(std::ceil(std::max(a.x(), b.x()) + reach)));
+    Mark(ClampedIndex(std::floor(std::min(a.y(), b.y()) - reach), 0, m_h + 2),
+         ClampedIndex(std::ceil(std::max(a.y(), b.y()) + reach), -1, m_h + 1),
+         ClampedIndex(std::floor(std::min(a.x(), b.x()) - reach), 0, m_w),
+         ClampedIndex(std::ceil(std::max(a.x(), b.x()) + reach), -1, m_w - 1));
 }
 
 // The line around an upright rectangle: full within half the width of it,
@@ -313,10 +336,10 @@ void TPlotRaster::AddBand(const QRectF& band)
     }
     const double r = m_halfWidth;
     const double reach = r + 1.0;
-    const int rowFrom = std::max(0, static_cast<int>(std::floor(band.top() - reach)));
-    const int rowTo = std::min(m_h - 1, static_cast<int>(std::ceil(band.bottom() + reach)));
-    const int colFrom = std::max(0, static_cast<int>(std::floor(band.left() - reach)));
-    const int colTo = std::min(m_w - 1, static_cast<int>(std::ceil(band.right() + reach)));
+    const int rowFrom = ClampedIndex(std::floor(band.top() - reach), 0, m_h);
+    const int rowTo = ClampedIndex(std::ceil(band.bottom() + reach), -1, m_h - 1);
+    const int colFrom = ClampedIndex(std::floor(band.left() - reach), 0, m_w);
+    const int colTo = ClampedIndex(std::ceil(band.right() + reach), -1, m_w - 1);
     if (rowFrom > rowTo || colFrom > colTo) {
         return;
     }

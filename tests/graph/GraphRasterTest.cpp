@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace ombrel;
 
@@ -110,4 +111,53 @@ TEST(GraphRasterTest, LineOverFillBlendsPremultiplied)
     EXPECT_EQ(qAlpha(edge), 128);
     EXPECT_EQ(qGreen(edge), 0x7A * 128 / 255);
     EXPECT_EQ(AlphaAt(image, 5, 5), 0);
+}
+
+namespace {
+
+// A line through points far outside a 12 x 12 box, three pixels wide, and a
+// pixel it must cover fully and one it must leave clear.
+struct FarLineCase
+{
+    const char* name;
+    std::vector<QPointF> points;
+    QPoint covered;
+    QPoint clear;
+};
+
+} // namespace
+
+TEST(GraphRasterTest, LineReachingFarBeyondTheBoxIsDrawnAcrossIt)
+{
+    // Ends beyond the range of int: the pixel ranges are cut to the box.
+    const FarLineCase cases[] = {
+        {"Upright", {QPointF(5.5, -3e9), QPointF(5.5, 3e9)}, QPoint(5, 8), QPoint(9, 8)},
+        {"Level", {QPointF(-3e9, 5.5), QPointF(3e9, 5.5)}, QPoint(8, 5), QPoint(8, 9)},
+        {"Band",
+         {QPointF(5.2, -3e9), QPointF(5.5, 0), QPointF(5.8, 3e9)},
+         QPoint(5, 8),
+         QPoint(9, 8)},
+        {"Steep", {QPointF(5.5, 6), QPointF(5.5 + 1e-3, 1e12)}, QPoint(5, 10), QPoint(5, 2)}};
+    for (const FarLineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlotRaster raster(QRect(0, 0, 12, 12), 3.0);
+        raster.AddLine(c.points.data(), static_cast<int>(c.points.size()));
+        const QImage image = raster.Compose(FILL, LINE);
+        EXPECT_EQ(image.pixel(c.covered), LINE);
+        EXPECT_EQ(AlphaAt(image, c.clear.x(), c.clear.y()), 0);
+    }
+}
+
+TEST(GraphRasterTest, AreaUnderAnEdgeTooSteepForDoublesFillsNothingBeforeIt)
+{
+    // From far above to far below the box between x = 0 and 10: the edge
+    // crosses the box at x = 5, and nothing left of that lies under it.
+    TPlotRaster raster(QRect(0, 0, 12, 12), 0);
+    const QPointF edge[] = {QPointF(0, -1.5e308), QPointF(10, 1.5e308)};
+    raster.AddArea(edge, 2, 12);
+    const QImage image = raster.Compose(FILL, LINE);
+    EXPECT_EQ(image.size(), QSize(12, 12));
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(AlphaAt(image, x, 6), 0) << x;
+    }
 }
