@@ -69,9 +69,19 @@ TEST_P(GraphFidelityTest, ReducedPictureMatchesTheFullPath)
     }
     const long total = static_cast<long>(plot.width()) * plot.height();
     EXPECT_LE(differing, total / 100) << differing << " of " << total;
-    // Outside the plot the two pictures are the same.
-    EXPECT_EQ(fast.copy(0, 0, fast.width(), plot.top() - 2),
-              full.copy(0, 0, full.width(), plot.top() - 2));
+    // Outside the plot (and the two pixels of its frame) the two pictures
+    // are the same: above, below, left and right of it.
+    const QRect outside[] = {
+        QRect(0, 0, fast.width(), plot.top() - 2),
+        QRect(0, plot.bottom() + 3, fast.width(), fast.height() - plot.bottom() - 3),
+        QRect(0, 0, plot.left() - 2, fast.height()),
+        QRect(plot.right() + 3, 0, fast.width() - plot.right() - 3, fast.height()),
+    };
+    for (const QRect& r : outside) {
+        ASSERT_FALSE(r.isEmpty());
+        EXPECT_EQ(fast.copy(r), full.copy(r)) << r.x() << "," << r.y() << " " << r.width() << "x"
+                                              << r.height();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
