@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -91,9 +92,13 @@ std::optional<QString> QtDialogs::inputQuery(const QString& title, const QString
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(text);
-    // Wide enough to show a whole proposed capture file name.
-    const int textWidth = dialog.fontMetrics().horizontalAdvance(text);
-    dialog.setMinimumWidth(qBound(420, textWidth + 120, 900));
+    // Wide enough to show a whole proposed capture file name. The dialog's
+    // layout fixes its own size from its children, so the width goes on the
+    // text box, not on the dialog.
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        const int textWidth = edit->fontMetrics().horizontalAdvance(text);
+        edit->setMinimumWidth(qBound(300, textWidth + 24, 860));
+    }
     centreOnScreen(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

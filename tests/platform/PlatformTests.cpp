@@ -1,6 +1,11 @@
 #include "Dialogs.h"
 #include "ScriptedDialogs.h"
 
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTimer>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -49,4 +54,28 @@ TEST(Platform, AnUnexpectedBoxFailsTheTest)
             CurrentDialogs().warning(QStringLiteral("surprise"));
         },
         "unexpected warning box: surprise");
+}
+
+TEST(Platform, InputBoxShowsTheWholeProposedNameAndReturnsTheEditedText)
+{
+    const QString name = QStringLiteral("20250131-123456Z-14Mhz-a-long-dipole-name.csv");
+    int shownWidth = 0, neededWidth = 0;
+    // The box is modal: look at it once it is up, then answer it.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        shownWidth = edit->width();
+        neededWidth = edit->fontMetrics().horizontalAdvance(name);
+        edit->setText(QStringLiteral("edited.csv"));
+        dialog->accept();
+    });
+    QtDialogs dialogs;
+    const std::optional<QString> answer =
+        dialogs.inputQuery(QStringLiteral("Capture File Name"),
+                           QStringLiteral("Accept this file name, or change it:"), name);
+    EXPECT_EQ(answer, QStringLiteral("edited.csv"));
+    EXPECT_GT(neededWidth, 0);
+    EXPECT_GE(shownWidth, neededWidth);
 }
