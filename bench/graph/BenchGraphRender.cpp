@@ -94,20 +94,16 @@ void BM_LayoutOnly(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RenderScreen)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_RenderPrint)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The visible point counts the renderer is judged at, on screen and in print.
+void PointCounts(benchmark::internal::Benchmark* b)
+{
+    for (int points : {1000, 10000, 100000, 1000000})
+        b->Arg(points);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_RenderScreen)->Apply(PointCounts);
+BENCHMARK(BM_RenderPrint)->Apply(PointCounts);
 BENCHMARK(BM_ReferenceScreen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReferencePrint)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LayoutOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
