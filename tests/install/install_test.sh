@@ -45,6 +45,14 @@ if [ "$expected" != "$actual" ]; then
   diff <(echo "$expected") <(echo "$actual") >&2 || true
 fi
 
+# Documents that the build lays beside the executable must be installed
+# beside it too (OMBREL_PROGRAM_FILES in cmake/OmbrelInstall.cmake).
+for doc in "$build"/bin/*.rtf; do
+  [ -e "$doc" ] || continue
+  [ -f "$program/$(basename "$doc")" ] ||
+    fail "$(basename "$doc") lies beside the built executable but is not installed beside it"
+done
+
 for exe in Tarnwick k4sim; do
   [ -f "$program/$exe" ] && [ ! -L "$program/$exe" ] && [ -x "$program/$exe" ] ||
     fail "$program/$exe is not an executable file"
