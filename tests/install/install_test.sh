@@ -54,8 +54,9 @@ for doc in "$build"/bin/*.rtf; do
 done
 
 for exe in Tarnwick k4sim; do
-  [ -f "$program/$exe" ] && [ ! -L "$program/$exe" ] && [ -x "$program/$exe" ] ||
+  if ! [ -f "$program/$exe" ] || [ -L "$program/$exe" ] || ! [ -x "$program/$exe" ]; then
     fail "$program/$exe is not an executable file"
+  fi
 done
 
 for pair in tarnwick:Tarnwick ombrel-k4sim:k4sim; do
@@ -83,8 +84,7 @@ if [ -f "$desktop" ]; then
 fi
 
 icon="$usr/share/icons/hicolor/scalable/apps/ombrel.svg"
-[ -s "$icon" ] && grep -q '<svg xmlns="http://www.w3.org/2000/svg"' "$icon" ||
-  fail "$icon is not an SVG image"
+grep -qs '<svg xmlns="http://www.w3.org/2000/svg"' "$icon" || fail "$icon is not an SVG image"
 
 metainfo="$usr/share/metainfo/$app_id.metainfo.xml"
 if [ -f "$metainfo" ]; then
