@@ -1,0 +1,63 @@
+# Install rules in the layout of a packaged program:
+#
+#   lib/ombrel/                 the program folder: Tarnwick, k4sim and every
+#                               file that lies beside the executable
+#   bin/tarnwick                -> ../lib/ombrel/Tarnwick
+#   bin/ombrel-k4sim            -> ../lib/ombrel/k4sim
+#   share/applications/         the menu entry
+#   share/icons/hicolor/...     the icon
+#   share/metainfo/             the AppStream metadata
+#
+# The launchers are relative links, so the tree can be installed under any
+# prefix (or DESTDIR) and the running program, which finds its folder through
+# the link, still finds the files beside it.
+
+include(GNUInstallDirs)
+
+# The component id of the desktop entry and the metadata.
+set(OMBREL_APP_ID org.velmor.ombrel)
+# The date of the release named by the project version; change them together.
+set(OMBREL_RELEASE_DATE 2026-12-21)
+set(OMBREL_PROGRAM_DIR lib/ombrel CACHE STRING "Program folder under the prefix")
+
+# Files that lie beside the executable in the program folder, as they do in
+# the build's bin/ folder. The help documents go here, one path each, e.g.
+#   "${PROJECT_SOURCE_DIR}/src/docs/S-Meter Help.rtf"
+set(OMBREL_PROGRAM_FILES
+)
+
+install(TARGETS Tarnwick k4sim RUNTIME DESTINATION ${OMBREL_PROGRAM_DIR})
+if(OMBREL_PROGRAM_FILES)
+  install(FILES ${OMBREL_PROGRAM_FILES} DESTINATION ${OMBREL_PROGRAM_DIR})
+endif()
+
+# The links are made in the build tree and installed as links.
+file(RELATIVE_PATH _ombrel_bin_to_program
+  "/${CMAKE_INSTALL_BINDIR}" "/${OMBREL_PROGRAM_DIR}")
+set(_ombrel_links ${CMAKE_BINARY_DIR}/install-links)
+file(MAKE_DIRECTORY ${_ombrel_links})
+foreach(pair "tarnwick:Tarnwick" "ombrel-k4sim:k4sim")
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 _link)
+  list(GET pair 1 _target)
+  file(CREATE_LINK "${_ombrel_bin_to_program}/${_target}" "${_ombrel_links}/${_link}" SYMBOLIC)
+  install(FILES "${_ombrel_links}/${_link}" DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${OMBREL_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/ombrel.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/${OMBREL_APP_ID}.metainfo.xml
+  ${CMAKE_BINARY_DIR}/packaging/${OMBREL_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${OMBREL_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# What the install test expects in the program folder besides the two
+# executables, one file name a line.
+set(_ombrel_program_file_names "")
+foreach(file IN LISTS OMBREL_PROGRAM_FILES)
+  get_filename_component(_name "${file}" NAME)
+  string(APPEND _ombrel_program_file_names "${_name}\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/program-files.txt "${_ombrel_program_file_names}")

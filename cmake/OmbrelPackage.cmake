@@ -1,0 +1,27 @@
+# The Debian package, built by `cpack` in a build folder (scripts/package):
+# ombrel_<version>_<arch>.deb holding the install tree under /usr. Its
+# run-time dependencies come from the libraries the executables link
+# (dpkg-shlibdeps); the Qt platform plugins are loaded at run time, so no
+# link shows them and they are named here.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ombrel)
+# All four parts of the version, as the program shows it.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR Velmor)
+set(CPACK_PACKAGE_CONTACT "Ombrel developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "S-meter logger for the Elecraft K4 transceiver")
+set(CPACK_PACKAGE_DESCRIPTION "Ombrel records the S-meter of an Elecraft K4 over the local network, \
+averages the readings over an integration period, writes them to CSV capture files and charts \
+the level in dBm against UTC time, live and from saved captures. A K4 simulator \
+(ombrel-k4sim) is included to try the program without a radio.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+
+include(CPack)

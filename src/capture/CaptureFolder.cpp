@@ -1,0 +1,60 @@
+#include "CaptureFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
+
+namespace ombrel {
+
+QString ChooseCaptureFolder(const CapturePlaces& places)
+{
+    if (places.executableFolderWritable)
+        return places.executableFolder;
+
+    QString documents = places.documentsFolder;
+    if (documents.isEmpty() && !places.homeFolder.isEmpty())
+        documents = QDir(places.homeFolder).filePath(QStringLiteral("Documents"));
+    if (documents.isEmpty())
+        return places.executableFolder;
+
+    const QString folder =
+        QDir(documents).filePath(QString::fromUtf16(CAPTURE_DOCUMENTS_SUBFOLDER));
+    return QDir::toNativeSeparators(QDir::cleanPath(folder));
+}
+
+CapturePlaces CapturePlacesFor(const QString& executableFolder)
+{
+    // On Linux the documents location falls back to ~/Documents whether or
+    // not that folder exists; a desktop without one still gets a sound path.
+    return CapturePlaces{
+        executableFolder,
+        IsWritableFolder(executableFolder),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QDir::homePath(),
+    };
+}
+
+bool IsWritableFolder(const QString& folder)
+{
+    // QFileInfo asks the system (access(2) on Unix), which knows ACLs and
+    // read-only mounts that the permission bits do not show.
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isWritable();
+}
+
+std::optional<QString> MakeCaptureFolder(const QString& folder)
+{
+    const std::filesystem::path path(folder.toStdU16String());
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (!error && !std::filesystem::is_directory(path, error) && !error)
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (error)
+        return QString::fromStdString(error.message());
+    return std::nullopt;
+}
+
+} // namespace ombrel

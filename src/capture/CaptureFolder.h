@@ -1,0 +1,46 @@
+#pragma once
+// Where capture files go. A program started from a folder its user can
+// write (the build folder, a copy in the home folder) keeps its captures
+// beside the executable, as it always has; an installed one, whose folder
+// belongs to the system, writes them to the user's documents folder under
+// "Ombrel". Knows nothing of windows: the main window asks it at Begin
+// Capture and for the folder the open dialog starts in.
+
+#include <QString>
+#include <optional>
+
+namespace ombrel {
+
+// The folder under the documents folder that holds an installed program's
+// captures.
+inline constexpr char16_t CAPTURE_DOCUMENTS_SUBFOLDER[] = u"Ombrel";
+
+// What the choice depends on, gathered once so that the rule itself needs
+// no disk.
+struct CapturePlaces
+{
+    QString executableFolder;      // as ExecutableFolder() gives it
+    bool executableFolderWritable; // the user can create files there
+    QString documentsFolder;       // the desktop's documents folder; may be empty or missing
+    QString homeFolder;            // the user's home; may be empty
+};
+
+// The capture folder, native separators, no trailing one: the executable's
+// folder when it can be written; otherwise "Ombrel" in the documents folder,
+// or in the home's "Documents" when the desktop names no documents folder.
+// With neither known, the executable's folder, so that creating the file
+// reports the system's reason as it would without this rule.
+QString ChooseCaptureFolder(const CapturePlaces& places);
+
+// The places of the running user for a program in executableFolder.
+CapturePlaces CapturePlacesFor(const QString& executableFolder);
+
+// True when folder is an existing folder in which this user may create
+// files (permissions, ACLs and read-only mounts as the system applies them).
+bool IsWritableFolder(const QString& folder);
+
+// Creates folder and any missing parents. Nothing when it exists as a folder
+// afterwards, the system's reason otherwise.
+std::optional<QString> MakeCaptureFolder(const QString& folder);
+
+} // namespace ombrel
