@@ -3,11 +3,11 @@
 
 #include "Tarnwick_U.h"
 
+#include "AppVersion.h"
 #include "Numbers.h"
 
 #include "CaptureFileWriter.h"
 #include "Dialogs.h"
-#include "FileVersion.h"
 #include "K4Telnet.h"
 #include "TGraphBox.h"
 
@@ -94,7 +94,7 @@ void Tfrm_framework::FormCreate()
     bBeginCapture->setEnabled(false);
     bEndCapture->setEnabled(false);
 
-    setWindowTitle(QStringLiteral("Ombrel, version ") + FileVersion() +
+    setWindowTitle(QStringLiteral("Ombrel, version ") + ombrel::FileVersion() +
                    QStringLiteral(", by Velmor"));
 
     FFileWrite = false;
