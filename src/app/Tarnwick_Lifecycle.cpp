@@ -80,6 +80,7 @@ void Tfrm_framework::ConnectHandlers()
     // The items toggle their own check before the handler runs.
     for (QAction* option : {MenuViewAverageLine, MenuViewDarkGraph})
         connect(option, &QAction::triggered, this, &Tfrm_framework::MenuViewOptionClick);
+    connect(MenuHelpAck, &QAction::triggered, this, &Tfrm_framework::MenuHelpAckClick);
 
     ombrel::K4Telnet::Events events;
     events.status = [this](const QString& text) { K4TelnetStatus(text); };
