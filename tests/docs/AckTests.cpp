@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 #include <functional>
 #include <set>
@@ -68,6 +70,10 @@ TEST(Tfrm_Ack, WindowDefinition)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(QApplication::focusWidget(), dialog.Text_mmo);
+    // The separator lines must not wrap in the face the dialog chose.
+    const int room = dialog.Text_mmo->viewport()->width() -
+                     2 * qCeil(dialog.Text_mmo->document()->documentMargin());
+    EXPECT_LE(QFontMetrics(dialog.Text_mmo->font()).horizontalAdvance(QString(58, u'=')), room);
     QTest::keyClick(dialog.Text_mmo, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), dialog.Close_btn);
 }
