@@ -229,9 +229,11 @@ TEST(AcknowledgementText, LicenceCopiesAreVerbatim)
 
 // Every shared library the executable needs must be one the text names, by
 // this rule: Qt's libraries are Qt 6; libstdc++ and libgcc_s are the GCC
-// run-time library; the GNU C library (libc, libm) belongs to the operating
-// system, and the sanitizer run-times only to the checking build, so neither
-// is shipped or named. Anything else is a new dependency to acknowledge.
+// run-time library. Not shipped, so not named: the GNU C library (libc,
+// libm) and the OpenGL dispatch libraries that Qt's Gui module puts on every
+// link line (libGLX, libOpenGL, libEGL, libGL), which belong to the
+// operating system, and the sanitizer run-times of the checking build.
+// Anything else is a new dependency to acknowledge.
 TEST(AcknowledgementText, NamesExactlyTheLinkedLibraries)
 {
     QProcess readelf;
@@ -253,6 +255,10 @@ TEST(AcknowledgementText, NamesExactlyTheLinkedLibraries)
         {"libgcc_s.so", CXX_RUNTIME},
         {"libc.so", QString()},
         {"libm.so", QString()},
+        {"libGLX.so", QString()},
+        {"libOpenGL.so", QString()},
+        {"libEGL.so", QString()},
+        {"libGL.so", QString()},
         {"libasan.so", QString()},
         {"libubsan.so", QString()},
     };
