@@ -3,11 +3,11 @@
 
 #include "Tarnwick_U.h"
 
+#include "AppVersion.h"
 #include "Numbers.h"
 
 #include "CaptureFileWriter.h"
 #include "Dialogs.h"
-#include "FileVersion.h"
 #include "K4Telnet.h"
 #include "TGraphBox.h"
 
@@ -80,6 +80,7 @@ void Tfrm_framework::ConnectHandlers()
     // The items toggle their own check before the handler runs.
     for (QAction* option : {MenuViewAverageLine, MenuViewDarkGraph})
         connect(option, &QAction::triggered, this, &Tfrm_framework::MenuViewOptionClick);
+    connect(MenuHelpAck, &QAction::triggered, this, &Tfrm_framework::MenuHelpAckClick);
 
     ombrel::K4Telnet::Events events;
     events.status = [this](const QString& text) { K4TelnetStatus(text); };
@@ -94,7 +95,7 @@ void Tfrm_framework::FormCreate()
     bBeginCapture->setEnabled(false);
     bEndCapture->setEnabled(false);
 
-    setWindowTitle(QStringLiteral("Ombrel, version ") + FileVersion() +
+    setWindowTitle(QStringLiteral("Ombrel, version ") + ombrel::FileVersion() +
                    QStringLiteral(", by Velmor"));
 
     FFileWrite = false;

@@ -220,6 +220,9 @@ public:
     // Both View items have toggled their own check before this runs.
     void MenuViewOptionClick();
 
+    // --- Help. ---
+    void MenuHelpAckClick();
+
     // The telnet client (tests read its host and port).
     const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }
 

@@ -1,7 +1,7 @@
 // The main window as created, its layout rules, and closing it.
 
 #include "AppTestSupport.h"
-#include "FileVersion.h"
+#include "AppVersion.h"
 #include "TGraphBox.h"
 
 #include <QAction>
@@ -18,6 +18,7 @@
 
 using namespace apptest;
 using ombrel::BoxKind;
+using ombrel::FileVersion;
 
 namespace {
 

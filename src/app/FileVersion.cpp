@@ -1,6 +1,0 @@
-#include "FileVersion.h"
-
-QString FileVersion()
-{
-    return QStringLiteral(OMBREL_FILE_VERSION);
-}
