@@ -14,6 +14,7 @@
 #include "Integrator.h"
 #include "ReplyCleaner.h"
 #include "TLed.h"
+#include "WholeNumberSpinBox.h"
 
 #include <QMainWindow>
 #include <QRect>
@@ -37,7 +38,6 @@ class QPainter;
 class QProgressBar;
 class QPushButton;
 class QRectF;
-class QSpinBox;
 class TGraphBox;
 
 namespace ombrel {
@@ -97,7 +97,7 @@ public:
     QFrame* Panel4 = nullptr;
     QLabel* Label14 = nullptr;
     QLabel* Label11 = nullptr;
-    QSpinBox* seHowLong = nullptr;
+    WholeNumberSpinBox* seHowLong = nullptr;
     QLabel* Label12 = nullptr;
     QLabel* lAverage = nullptr;
     QLabel* Label17 = nullptr;
@@ -220,6 +220,11 @@ public:
     // Both View items have toggled their own check before this runs.
     void MenuViewOptionClick();
 
+    // --- Settings store: the controls above are the live settings. ---
+    void LoadSettingsFromRegistry();
+    void SaveSettingsToRegistry();
+    void MenuEditSettingsClick();
+
     // The telnet client (tests read its host and port).
     const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }
 
@@ -243,6 +248,16 @@ private:
     // Lifecycle steps.
     void FormCreate();
     void FormShow();
+
+    // Settings at creation and at closing: an error of the store is shown
+    // and the window goes on.
+    void LoadSettingsAtCreation();
+    void SaveSettingsAtClose();
+    // Moves a window whose place was restored into the nearest monitor's
+    // work area, without resizing it.
+    void PlaceRestoredWindow();
+    // The settings gave the window its place instead of the screen's centre.
+    bool m_explicitPlacement = false;
 
     // Telnet events and their hand-over to the user-interface thread.
     void K4TelnetConnected();
