@@ -172,7 +172,7 @@ void Tfrm_framework::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    SaveSettingsAtClose();
+    SaveSettingsAtSavePoint();
     ComsClose();
 }
 
@@ -187,7 +187,7 @@ void Tfrm_framework::ComsClose()
     DisableTimer(Poller);
     bStopPollerClick();
     DisconnectFromRadio();
-    SaveSettingsAtClose();
+    SaveSettingsAtSavePoint();
     OnLineLED->setColor(LAMP_RED);
     DataLED->setColor(LAMP_BLUE);
     CloseCaptureFile();

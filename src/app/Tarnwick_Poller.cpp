@@ -38,7 +38,7 @@ void Tfrm_framework::bStartPollerClick()
     DisableTimer(Reconnect_tmr);
     if (ConnectToRadio(false)) {
         StartPolling();
-        SaveSettingsToRegistry();
+        SaveSettingsAtSavePoint();
     } else {
         FbCommandedStatus = false;
         bBeginCapture->setEnabled(false);

@@ -176,26 +176,31 @@ void Tfrm_framework::SaveSettingsToRegistry()
     reg.CloseKey();
 }
 
+// An error of the store is shown where it happens: no exception may leave a
+// handler that Qt called, and a failed save must not stop what the user
+// asked for (a poller that started, a capture that began, the close).
+void Tfrm_framework::ReportStoreError(const ombrel::ERegistryException& error)
+{
+    ombrel::CurrentDialogs().plain(QString::fromUtf8(error.what()));
+}
+
 void Tfrm_framework::LoadSettingsAtCreation()
 {
-    // The window is not in the message loop yet, so an error of the store is
-    // shown here; the values read before it stay, the rest keep their
-    // designed values, and the window is still made.
+    // The values read before the error stay, the rest keep their designed
+    // values, and the window is still made.
     try {
         LoadSettingsFromRegistry();
     } catch (const ombrel::ERegistryException& error) {
-        ombrel::CurrentDialogs().plain(QString::fromUtf8(error.what()));
+        ReportStoreError(error);
     }
 }
 
-void Tfrm_framework::SaveSettingsAtClose()
+void Tfrm_framework::SaveSettingsAtSavePoint()
 {
-    // A save that fails while closing is shown, but never keeps the program
-    // from ending.
     try {
         SaveSettingsToRegistry();
     } catch (const ombrel::ERegistryException& error) {
-        ombrel::CurrentDialogs().plain(QString::fromUtf8(error.what()));
+        ReportStoreError(error);
     }
 }
 
@@ -213,6 +218,15 @@ void Tfrm_framework::PlaceRestoredWindow()
 }
 
 void Tfrm_framework::MenuEditSettingsClick()
+{
+    try {
+        EditSettings();
+    } catch (const ombrel::ERegistryException& error) {
+        ReportStoreError(error);
+    }
+}
+
+void Tfrm_framework::EditSettings()
 {
     const QString oldHost = ombrel::TrimSpaces(HostAddress->text());
     QString host = oldHost;
@@ -234,7 +248,7 @@ void Tfrm_framework::MenuEditSettingsClick()
         return;
 
     // The main window takes the new values even when they could not be
-    // stored; the failure is raised once they are applied.
+    // stored; the failure is reported once they are applied.
     std::optional<ombrel::ERegistryException> storeError;
     try {
         ombrel::TRegistry reg;

@@ -42,6 +42,7 @@ class TGraphBox;
 
 namespace ombrel {
 class CaptureFileWriter;
+class ERegistryException;
 class K4Telnet;
 } // namespace ombrel
 
@@ -249,10 +250,13 @@ private:
     void FormCreate();
     void FormShow();
 
-    // Settings at creation and at closing: an error of the store is shown
-    // and the window goes on.
+    // The settings at creation and at the save points: an error of the
+    // store is shown and the window goes on.
     void LoadSettingsAtCreation();
-    void SaveSettingsAtClose();
+    void SaveSettingsAtSavePoint();
+    void ReportStoreError(const ombrel::ERegistryException& error);
+    // Edit > Settings; MenuEditSettingsClick shows what it raises.
+    void EditSettings();
     // Moves a window whose place was restored into the nearest monitor's
     // work area, without resizing it.
     void PlaceRestoredWindow();

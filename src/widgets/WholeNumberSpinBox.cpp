@@ -1,5 +1,6 @@
 #include "WholeNumberSpinBox.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -69,6 +70,16 @@ void WholeNumberSpinBox::stepBy(int steps)
 {
     m_confirmed.reset();
     QSpinBox::stepBy(steps);
+}
+
+void WholeNumberSpinBox::focusOutEvent(QFocusEvent* event)
+{
+    // Once the user moves on from the field, what it shows is what counts;
+    // a window that merely loses the focus (a box over it, or closing)
+    // keeps the confirmed number.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_confirmed.reset();
+    QSpinBox::focusOutEvent(event);
 }
 
 void WholeNumberSpinBox::keyPressEvent(QKeyEvent* event)

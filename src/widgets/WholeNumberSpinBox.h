@@ -17,8 +17,9 @@ public:
     // The number the text reads as now, pulled into the range; the field
     // itself is left as it is.
     int typedValue() const;
-    // The number as typed when Enter confirmed the text and it has not been
-    // edited since (not pulled into the range); otherwise typedValue().
+    // The number as typed when Enter confirmed the text (not pulled into the
+    // range), until the text is edited or the user moves the focus on;
+    // otherwise typedValue().
     int confirmedValue() const;
 
     QValidator::State validate(QString& input, int& pos) const override;
@@ -27,6 +28,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // The text as a whole number, unbounded; a run of digits too long for an

@@ -100,15 +100,14 @@ TEST_F(EditSettingsTest, APeriodConfirmedWithEnterIsStoredAsTypedAndPulledInTheW
     EXPECT_EQ(shownPeriod, 3600);
 }
 
-TEST_F(EditSettingsTest, AWrongTypedDefaultRaisesAndTheDialogDoesNotOpen)
+TEST_F(EditSettingsTest, AWrongTypedDefaultIsShownAndTheDialogDoesNotOpen)
 {
     ASSERT_TRUE(WriteStore(StoreText("\"DefaultSampleInterval\"=\"60\"\n")));
-    try {
-        w->MenuEditSettingsClick();
-        ADD_FAILURE() << "no error raised";
-    } catch (const ombrel::ERegistryException& error) {
-        EXPECT_STREQ(error.what(), "Invalid data type for 'DefaultSampleInterval'");
-    }
+    dialogs.expect(BoxKind::Plain);
+    w->MenuEditSettings->trigger(); // a dialog would hang this test
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_EQ(dialogs.boxes()[0].text,
+              QStringLiteral("Invalid data type for 'DefaultSampleInterval'"));
 }
 
 TEST_F(EditSettingsTest, SavingTheSameAddressWhilePollingDoesNotReconnect)
@@ -144,17 +143,16 @@ TEST_F(EditSettingsTest, ANewAddressDuringACaptureSwitchesTheLinkAndKeepsThePeri
     EXPECT_TRUE(peer->captureOpen());
 }
 
-TEST_F(EditSettingsTest, AStoreThatCannotBeWrittenStillUpdatesTheWindowThenRaises)
+TEST_F(EditSettingsTest, AStoreThatCannotBeWrittenStillUpdatesTheWindowAndSaysSo)
 {
     ASSERT_TRUE(WriteStore(StoreText("\"HostAddress\"=\"10.0.0.1\"\n")));
     const FileSizeLimit full(20);
     ASSERT_TRUE(full.ok());
-    try {
-        editSettings(QStringLiteral("10.0.0.8"), QStringLiteral("33"));
-        ADD_FAILURE() << "no error raised";
-    } catch (const ombrel::ERegistryException& error) {
-        EXPECT_STREQ(error.what(), "Failed to set data for 'DefaultHostAddress'");
-    }
+    dialogs.expect(BoxKind::Plain);
+    editSettings(QStringLiteral("10.0.0.8"), QStringLiteral("33"));
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_EQ(dialogs.boxes()[0].text,
+              QStringLiteral("Failed to set data for 'DefaultHostAddress'"));
     EXPECT_EQ(w->HostAddress->text(), QStringLiteral("10.0.0.8"));
     EXPECT_EQ(w->seHowLong->value(), 33);
 }
@@ -175,6 +173,20 @@ TEST_F(EditSettingsTest, StartPollerSavesOnlyWhenPollingStarted)
     ASSERT_TRUE(reg.OpenKeyReadOnly(kKey));
     EXPECT_EQ(reg.ReadString(QStringLiteral("HostAddress")), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("SampleInterval")), 77);
+}
+
+TEST_F(EditSettingsTest, AFailedSaveAtStartPollerIsShownAndPollingGoesOn)
+{
+    ASSERT_TRUE(WriteStore(StoreText("\"HostAddress\"=\"10.0.0.1\"\n")));
+    dialogs.expect(BoxKind::Plain);
+    {
+        const FileSizeLimit full(40);
+        ASSERT_TRUE(full.ok());
+        startPolling();
+    }
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_EQ(dialogs.boxes()[0].text, QStringLiteral("Failed to set data for 'HostAddress'"));
+    EXPECT_TRUE(peer->commanded());
 }
 
 TEST_F(EditSettingsTest, BeginCaptureSavesAsItsLastStep)

@@ -172,6 +172,28 @@ INSTANTIATE_TEST_SUITE_P(Periods, SettingsPeriodTest,
                                            PeriodCase{"", false, 2}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+TEST(SettingsForm, AfterARefusedEnterThePeriodShownIsThePeriodSaved)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expect(BoxKind::Warning);
+    SettingsDialogDriver driver([&](TfrmSettings& dialog) {
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.Host_edt->setText(QStringLiteral("192.168.1.256"));
+        TypeInto(dialog.Interval_sed, QStringLiteral("5000"));
+        QTest::keyClick(dialog.Interval_sed, Qt::Key_Return); // refused: the address
+        EXPECT_EQ(dialog.Interval_sed->text(), QStringLiteral("3600"));
+        EXPECT_TRUE(dialog.Host_edt->hasFocus());
+        dialog.Host_edt->setText(QStringLiteral("192.168.1.25"));
+        dialog.Save_btn->click();
+    });
+    QString host;
+    qint32 interval = 15;
+    ASSERT_TRUE(TfrmSettings::Execute(nullptr, host, interval));
+    EXPECT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_EQ(interval, 3600);
+}
+
 TEST(SettingsForm, CancelEscapeAndTheCloseBoxLeaveTheValues)
 {
     const std::function<void(TfrmSettings&)> ways[] = {
