@@ -114,6 +114,7 @@ void Tfrm_framework::bBeginCaptureClick()
     UserTimer.setInterval(static_cast<int>(seHowLong->value() * ombrel::MSECS_PER_SECOND));
     EnableTimer(UserTimer);
     FIntegrator.beginCapture(ombrel::TickCount());
+    SaveSettingsAtSavePoint();
 }
 
 void Tfrm_framework::bEndCaptureClick()

@@ -5,6 +5,7 @@
 #include "Tarnwick_U.h"
 
 #include "TGraphBox.h"
+#include "WholeNumberSpinBox.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -17,7 +18,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <algorithm>
 #include <cmath>
@@ -182,13 +182,10 @@ void Tfrm_framework::BuildControls()
     Label14->setFont(BoldOf(font));
     Label14->adjustSize();
     Label11 = label(Panel4, 33, 40, QStringLiteral("Integration period (seconds)"));
-    seHowLong = new QSpinBox(Panel4);
+    seHowLong = new WholeNumberSpinBox(Panel4);
     seHowLong->setGeometry(Scaled(46, 59, 121, 22));
     seHowLong->setRange(2, 3600);
     seHowLong->setValue(15);
-    // A typed value below the range becomes the lowest one, and a box left
-    // without a number reads as the lowest period too.
-    seHowLong->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     Label12 = label(Panel4, 15, 110, QStringLiteral("Average in dBm:"));
     lAverage = new QLabel(QStringLiteral("lAverage"), Panel4);
     lAverage->setGeometry(Scaled(112, 110, 95, 13));

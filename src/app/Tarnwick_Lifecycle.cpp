@@ -73,6 +73,7 @@ void Tfrm_framework::ConnectHandlers()
     connect(Clear_btn, &QPushButton::clicked, this, &Tfrm_framework::Clear_btnClick);
     connect(Quit_btn, &QPushButton::clicked, this, &Tfrm_framework::MenuFileQuitClick);
     connect(MenuFileQuit, &QAction::triggered, this, &Tfrm_framework::MenuFileQuitClick);
+    connect(MenuEditSettings, &QAction::triggered, this, &Tfrm_framework::MenuEditSettingsClick);
     connect(SpanGroup, &QButtonGroup::buttonClicked, this, &Tfrm_framework::SpanBtnClick);
     connect(Back_btn, &QPushButton::clicked, this, &Tfrm_framework::Back_btnClick);
     connect(Fwd_btn, &QPushButton::clicked, this, &Tfrm_framework::Fwd_btnClick);
@@ -120,6 +121,8 @@ void Tfrm_framework::FormCreate()
     const int minGraph = static_cast<int>(ombrel::RoundHalfEven(MIN_GRAPH_HEIGHT * ppi / 96.0));
     setMinimumSize(width(), height() + minGraph - Graph_pbx->height());
 
+    LoadSettingsAtCreation();
+
     ClearGraph();
 }
 
@@ -134,7 +137,11 @@ void Tfrm_framework::showEvent(QShowEvent* event)
 
 void Tfrm_framework::FormShow()
 {
-    if (const QScreen* shown = screen()) {
+    if (isMaximized()) {
+        // A maximized window fills its monitor; its normal bounds stand.
+    } else if (m_explicitPlacement) {
+        PlaceRestoredWindow();
+    } else if (const QScreen* shown = screen()) {
         QRect placed = frameGeometry();
         placed.moveCenter(shown->availableGeometry().center());
         move(placed.topLeft());
@@ -166,6 +173,7 @@ void Tfrm_framework::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    SaveSettingsAtSavePoint();
     ComsClose();
 }
 
@@ -180,6 +188,7 @@ void Tfrm_framework::ComsClose()
     DisableTimer(Poller);
     bStopPollerClick();
     DisconnectFromRadio();
+    SaveSettingsAtSavePoint();
     OnLineLED->setColor(LAMP_RED);
     DataLED->setColor(LAMP_BLUE);
     CloseCaptureFile();

@@ -38,6 +38,7 @@ void Tfrm_framework::bStartPollerClick()
     DisableTimer(Reconnect_tmr);
     if (ConnectToRadio(false)) {
         StartPolling();
+        SaveSettingsAtSavePoint();
     } else {
         FbCommandedStatus = false;
         bBeginCapture->setEnabled(false);

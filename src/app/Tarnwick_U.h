@@ -14,6 +14,7 @@
 #include "Integrator.h"
 #include "ReplyCleaner.h"
 #include "TLed.h"
+#include "WholeNumberSpinBox.h"
 
 #include <QMainWindow>
 #include <QRect>
@@ -37,11 +38,11 @@ class QPainter;
 class QProgressBar;
 class QPushButton;
 class QRectF;
-class QSpinBox;
 class TGraphBox;
 
 namespace ombrel {
 class CaptureFileWriter;
+class ERegistryException;
 class K4Telnet;
 } // namespace ombrel
 
@@ -97,7 +98,7 @@ public:
     QFrame* Panel4 = nullptr;
     QLabel* Label14 = nullptr;
     QLabel* Label11 = nullptr;
-    QSpinBox* seHowLong = nullptr;
+    WholeNumberSpinBox* seHowLong = nullptr;
     QLabel* Label12 = nullptr;
     QLabel* lAverage = nullptr;
     QLabel* Label17 = nullptr;
@@ -223,6 +224,11 @@ public:
     // --- Help. ---
     void MenuHelpAckClick();
 
+    // --- Settings store: the controls above are the live settings. ---
+    void LoadSettingsFromRegistry();
+    void SaveSettingsToRegistry();
+    void MenuEditSettingsClick();
+
     // The telnet client (tests read its host and port).
     const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }
 
@@ -246,6 +252,19 @@ private:
     // Lifecycle steps.
     void FormCreate();
     void FormShow();
+
+    // The settings at creation and at the save points: an error of the
+    // store is shown and the window goes on.
+    void LoadSettingsAtCreation();
+    void SaveSettingsAtSavePoint();
+    void ReportStoreError(const ombrel::ERegistryException& error);
+    // Edit > Settings; MenuEditSettingsClick shows what it raises.
+    void EditSettings();
+    // Moves a window whose place was restored into the nearest monitor's
+    // work area, without resizing it.
+    void PlaceRestoredWindow();
+    // The settings gave the window its place instead of the screen's centre.
+    bool m_explicitPlacement = false;
 
     // Telnet events and their hand-over to the user-interface thread.
     void K4TelnetConnected();
