@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -129,10 +130,16 @@ protected:
         savedConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("HOME", path("home").toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", path("home/.config").toLocal8Bit());
+        // Qt's test mode ignores the desktop's named folders; HOME and the
+        // config folder point into this test's own folder, so the real ones
+        // are read from there.
+        savedTestMode = QStandardPaths::isTestModeEnabled();
+        QStandardPaths::setTestModeEnabled(false);
     }
 
     void TearDown() override
     {
+        QStandardPaths::setTestModeEnabled(savedTestMode);
         qputenv("HOME", savedHome);
         if (savedConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
@@ -142,6 +149,7 @@ protected:
 
     QByteArray savedHome;
     QByteArray savedConfig;
+    bool savedTestMode = false;
 };
 
 TEST_F(CapturePlacesOfUser, DocumentsDefaultToTheHomesDocuments)
