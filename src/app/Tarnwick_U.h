@@ -220,6 +220,13 @@ public:
     // Both View items have toggled their own check before this runs.
     void MenuViewOptionClick();
 
+    // --- Saved-capture viewers and printing. ---
+    // File > Open Capture: the chosen file in a viewer of its own, at the
+    // live graph's span.
+    void MenuFileOpenClick();
+    // Print Chart: the live graph as shown, on one page, in light colours.
+    void Print_ButtonClick();
+
     // The telnet client (tests read its host and port).
     const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }
 
