@@ -131,7 +131,7 @@ QString ViewerFixture::twoHours(const QString& name, double level)
     return file;
 }
 
-void ViewerFixture::settle()
+void Settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();

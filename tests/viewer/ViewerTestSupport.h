@@ -42,6 +42,9 @@ QRect InkBounds(const QImage& image);
 // Mean of the pixels' grey levels (0 black .. 255 white) inside area.
 double MeanGrey(const QImage& image, const QRect& area);
 
+// Runs posted events, deferred deletes included.
+void Settle();
+
 // Counts the paints a widget receives.
 class PaintCounter : public QObject
 {
@@ -67,8 +70,7 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
     // A two-hour capture (a point every 15 s) at path(name).
     QString twoHours(const QString& name, double level = -110);
-    // Runs posted events, deferred deletes included.
-    static void settle();
+    static void settle() { Settle(); }
 
     QTemporaryDir dir;
     ombrel::test::ScriptedDialogs dialogs;
