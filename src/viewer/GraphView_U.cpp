@@ -37,8 +37,7 @@ const char16_t* const EMPTY_TEXT = u"No readings in this file";
 
 } // namespace
 
-Tfrm_GraphView::Tfrm_GraphView()
-    : QWidget(nullptr, Qt::Window), Print_dlg(std::make_unique<QPrinter>(QPrinter::HighResolution))
+Tfrm_GraphView::Tfrm_GraphView() : QWidget(nullptr, Qt::Window)
 {
     // No parent: each viewer is a top-level window of its own, with its own
     // taskbar entry, never minimised or hidden with the main window.
@@ -341,5 +340,14 @@ ombrel::TPrintDraw Tfrm_GraphView::PreparePrint() const
 
 void Tfrm_GraphView::Print_btnClick()
 {
-    ombrel::PrintGraph(this, *Print_dlg, [this] { return PreparePrint(); });
+    ombrel::PrintGraph(this, PrintDialogPrinter(), [this] { return PreparePrint(); });
+}
+
+QPrinter& Tfrm_GraphView::PrintDialogPrinter()
+{
+    // Made on the first print, not with the window: asking the print system
+    // for its default printer can take a while, and most viewers never print.
+    if (!Print_dlg)
+        Print_dlg = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *Print_dlg;
 }

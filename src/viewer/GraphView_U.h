@@ -64,7 +64,7 @@ public:
     const ombrel::Timestamp* Times() const { return FTimes.data(); }
     const double* Values() const { return FValues.data(); }
     // The printer settings this viewer keeps between its prints.
-    QPrinter& PrintDialogPrinter() { return *Print_dlg; }
+    QPrinter& PrintDialogPrinter();
 
     // --- Controls, owned through their Qt parents. ---
     TGraphBox* Graph_pbx = nullptr;
