@@ -119,3 +119,23 @@ TEST_F(PrintChartTest, AnEmptyGraphPrintsUnderTheStandardTitle)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintChartTest, EveryClickStartsFromAFreshPrinter)
+{
+    QPageLayout::Orientation seen[2] = {};
+    for (int click = 0; click < 2; ++click) {
+        const QString pdf = captureDir.filePath(QStringLiteral("p%1.pdf").arg(click));
+        dialogs.expectPrint([&seen, click, pdf](QPrinter& printer) {
+            seen[click] = printer.pageLayout().orientation();
+            makePdf(printer, pdf);
+            printer.setPageOrientation(QPageLayout::Landscape);
+        });
+        w->Print_Button->click();
+    }
+    EXPECT_EQ(seen[0], QPageLayout::Portrait);
+    EXPECT_EQ(seen[1], QPageLayout::Portrait) << "the first click's choice must not stay";
+}
+
+} // namespace

@@ -123,6 +123,23 @@ TEST_F(ViewerPrintWindowTest, PrintsExactlyTheWindowShown)
     EXPECT_EQ(PdfPageCount(pdf), 1);
 }
 
+TEST_F(ViewerPrintWindowTest, TheViewerKeepsItsPrinterChoicesBetweenPrints)
+{
+    Tfrm_GraphView* viewer = Tfrm_GraphView::OpenFile(twoHours(QStringLiteral("f.csv")), 0);
+    ASSERT_NE(viewer, nullptr);
+    expectPdf(QStringLiteral("first.pdf"), QPageLayout::Landscape);
+    viewer->Print_btn->click();
+    QPageLayout::Orientation seen = QPageLayout::Portrait;
+    QString file;
+    dialogs.expectPrint([&](QPrinter& printer) {
+        seen = printer.pageLayout().orientation();
+        file = printer.outputFileName();
+    });
+    viewer->Print_btn->click();
+    EXPECT_EQ(seen, QPageLayout::Landscape);
+    EXPECT_EQ(file, path(QStringLiteral("first.pdf")));
+}
+
 TEST_F(ViewerPrintWindowTest, CancellingPrintsNothing)
 {
     Tfrm_GraphView* viewer = Tfrm_GraphView::OpenFile(twoHours(QStringLiteral("f.csv")), 0);

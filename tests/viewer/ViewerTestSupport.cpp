@@ -2,7 +2,7 @@
 
 #include "Numbers.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -120,7 +120,7 @@ ViewerFixture::~ViewerFixture()
     for (Tfrm_GraphView* viewer : Tfrm_GraphView::OpenViewers())
         viewer->close();
     settle();
-    EXPECT_TRUE(Tfrm_GraphView::OpenViewers().empty());
+    EXPECT_EQ(LiveViewerObjects(), 0) << "a closed viewer was not destroyed";
     Tfrm_GraphView::SetViewOptions(false, false);
 }
 
@@ -129,6 +129,14 @@ QString ViewerFixture::twoHours(const QString& name, double level)
     const QString file = path(name);
     WriteCapture(file, START, 481, 15, [level](int i) { return level + i % 9; });
     return file;
+}
+
+int LiveViewerObjects()
+{
+    int n = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        n += qobject_cast<Tfrm_GraphView*>(window) != nullptr;
+    return n;
 }
 
 void Settle()

@@ -44,6 +44,8 @@ double MeanGrey(const QImage& image, const QRect& area);
 
 // Runs posted events, deferred deletes included.
 void Settle();
+// Every viewer object that still exists, closed or not.
+int LiveViewerObjects();
 
 // Counts the paints a widget receives.
 class PaintCounter : public QObject

@@ -18,15 +18,6 @@ using ombrel::BoxKind;
 
 namespace {
 
-// Every viewer object that still exists, closed or not.
-int LiveViewerObjects()
-{
-    int n = 0;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        n += qobject_cast<Tfrm_GraphView*>(window) != nullptr;
-    return n;
-}
-
 QRgb Corner(Tfrm_GraphView* viewer)
 {
     return viewer->Graph_pbx->grab().toImage().pixel(1, 1);
