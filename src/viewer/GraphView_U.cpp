@@ -72,8 +72,8 @@ void Tfrm_GraphView::BuildControls()
 
     Graph_pbx = new TGraphBox(this);
     Graph_pbx->setAccessibleName(QStringLiteral("Graph"));
-    // The box hands over today its canvas and area only; the scale is the
-    // window's.
+    // The box hands over its canvas and area; the size factor is the
+    // window's pixels per inch over 96.
     Graph_pbx->setOnDraw([this](QPainter& canvas, const QRectF& dest) {
         Graph_pbxDraw(canvas, dest, static_cast<float>(logicalDpiX() / 96.0));
     });
