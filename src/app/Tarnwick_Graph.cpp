@@ -5,6 +5,7 @@
 #include "Tarnwick_U.h"
 
 #include "GraphDraw.h"
+#include "GraphView_U.h"
 #include "TGraphBox.h"
 
 #include <QAbstractButton>
@@ -95,5 +96,7 @@ void Tfrm_framework::Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest)
 
 void Tfrm_framework::MenuViewOptionClick()
 {
+    Tfrm_GraphView::SetViewOptions(MenuViewDarkGraph->isChecked(),
+                                   MenuViewAverageLine->isChecked());
     Graph_pbx->update();
 }

@@ -8,6 +8,7 @@
 
 #include "CaptureFileWriter.h"
 #include "Dialogs.h"
+#include "GraphView_U.h"
 #include "K4Telnet.h"
 #include "TGraphBox.h"
 
@@ -78,6 +79,8 @@ void Tfrm_framework::ConnectHandlers()
     connect(Back_btn, &QPushButton::clicked, this, &Tfrm_framework::Back_btnClick);
     connect(Fwd_btn, &QPushButton::clicked, this, &Tfrm_framework::Fwd_btnClick);
     connect(Newest_btn, &QPushButton::clicked, this, &Tfrm_framework::Newest_btnClick);
+    connect(MenuFileOpen, &QAction::triggered, this, &Tfrm_framework::MenuFileOpenClick);
+    connect(Print_Button, &QPushButton::clicked, this, &Tfrm_framework::Print_ButtonClick);
     // The items toggle their own check before the handler runs.
     for (QAction* option : {MenuViewAverageLine, MenuViewDarkGraph})
         connect(option, &QAction::triggered, this, &Tfrm_framework::MenuViewOptionClick);
@@ -122,6 +125,9 @@ void Tfrm_framework::FormCreate()
     setMinimumSize(width(), height() + minGraph - Graph_pbx->height());
 
     LoadSettingsAtCreation();
+    // The viewers keep their own copy of the View options.
+    Tfrm_GraphView::SetViewOptions(MenuViewDarkGraph->isChecked(),
+                                   MenuViewAverageLine->isChecked());
 
     ClearGraph();
 }

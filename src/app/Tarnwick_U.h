@@ -228,6 +228,12 @@ public:
     void LoadSettingsFromRegistry();
     void SaveSettingsToRegistry();
     void MenuEditSettingsClick();
+    // --- Saved-capture viewers and printing. ---
+    // File > Open Capture: the chosen file in a viewer of its own, at the
+    // live graph's span.
+    void MenuFileOpenClick();
+    // Print Chart: the live graph as shown, on one page, in light colours.
+    void Print_ButtonClick();
 
     // The telnet client (tests read its host and port).
     const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }

@@ -112,6 +112,10 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const OpenFileReques
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setSizeGripEnabled(true);
+    // The first filter is the one chosen when the dialog opens.
+    const QStringList filters = dialog.nameFilters();
+    if (!filters.isEmpty())
+        dialog.selectNameFilter(filters.constFirst());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -8,13 +8,20 @@ namespace {
 const char* kindName(BoxKind kind)
 {
     switch (kind) {
-    case BoxKind::Plain: return "plain";
-    case BoxKind::Warning: return "warning";
-    case BoxKind::Information: return "information";
-    case BoxKind::Confirmation: return "confirmation";
-    case BoxKind::Input: return "input";
-    case BoxKind::OpenFile: return "open file";
-    case BoxKind::Print: return "print";
+    case BoxKind::Plain:
+        return "plain";
+    case BoxKind::Warning:
+        return "warning";
+    case BoxKind::Information:
+        return "information";
+    case BoxKind::Confirmation:
+        return "confirmation";
+    case BoxKind::Input:
+        return "input";
+    case BoxKind::OpenFile:
+        return "open file";
+    case BoxKind::Print:
+        return "print";
     }
     return "?";
 }
@@ -66,17 +73,32 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& title, const Q
     return answer.text.value_or(text);
 }
 
+void ScriptedDialogs::expectOpenFile(std::optional<QString> pathOrCancel)
+{
+    const bool ok = pathOrCancel.has_value();
+    m_script.push_back(Answer{BoxKind::OpenFile, ok, std::move(pathOrCancel)});
+}
+
+void ScriptedDialogs::expectPrint(std::function<void(QPrinter&)> setupPrinter)
+{
+    m_script.push_back(Answer{BoxKind::Print, true, std::nullopt, std::move(setupPrinter)});
+}
+
 std::optional<QString> ScriptedDialogs::openFile(QWidget*, const OpenFileRequest& request)
 {
+    m_openRequests.push_back(request);
     Answer answer = record(BoxKind::OpenFile, request.title);
     if (!answer.yes)
         return std::nullopt;
     return answer.text;
 }
 
-bool ScriptedDialogs::printSetup(QWidget*, QPrinter&)
+bool ScriptedDialogs::printSetup(QWidget*, QPrinter& printer)
 {
-    return record(BoxKind::Print, QStringLiteral("print")).yes;
+    Answer answer = record(BoxKind::Print, QStringLiteral("print"));
+    if (answer.yes && answer.setupPrinter)
+        answer.setupPrinter(printer);
+    return answer.yes;
 }
 
 } // namespace ombrel::test

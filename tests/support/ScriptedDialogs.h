@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,8 +28,11 @@ public:
     struct Answer
     {
         BoxKind kind;
-        bool yes = true;                 // confirmation: Yes; input/open/print: OK
-        std::optional<QString> text;     // input box text, or chosen file
+        bool yes = true;             // confirmation: Yes; input/open/print: OK
+        std::optional<QString> text; // input box text, or chosen file
+        // Print dialog: the choices the user makes on the printer (output
+        // format, file, orientation) before OK.
+        std::function<void(QPrinter&)> setupPrinter;
     };
 
     ScriptedDialogs() : m_scope(*this) {}
@@ -39,6 +43,13 @@ public:
     void expect(BoxKind kind, bool yes = true, std::optional<QString> text = std::nullopt);
     void expectConfirm(bool yes) { expect(BoxKind::Confirmation, yes); }
     void expectInput(std::optional<QString> textOrCancel);
+    // A file-open dialog answered with path, or cancelled without one.
+    void expectOpenFile(std::optional<QString> pathOrCancel);
+    // A print dialog confirmed after setupPrinter has made its choices.
+    void expectPrint(std::function<void(QPrinter&)> setupPrinter);
+
+    // Every file-open dialog asked for, in order.
+    const std::vector<OpenFileRequest>& openFileRequests() const { return m_openRequests; }
 
     const std::vector<RecordedBox>& boxes() const { return m_boxes; }
     void clear() { m_boxes.clear(); }
@@ -59,6 +70,7 @@ private:
     ScopedDialogs m_scope;
     std::deque<Answer> m_script;
     std::vector<RecordedBox> m_boxes;
+    std::vector<OpenFileRequest> m_openRequests;
 };
 
 } // namespace ombrel::test

@@ -1,0 +1,120 @@
+#pragma once
+// Tfrm_GraphView: a window that charts one saved capture file with the
+// graph renderer and its own visible window (span and step buttons), and
+// prints that graph. It reads the file once, when it opens, and never
+// writes it; it knows nothing of the main window or of a running capture.
+// The dark and average-line options are shared by every viewer and set by
+// the main window through SetViewOptions.
+
+#include "GraphPrint.h"
+#include "GraphSpan.h"
+#include "Timestamp.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QButtonGroup;
+class QPainter;
+class QPrinter;
+class QPushButton;
+class QRectF;
+class TGraphBox;
+
+class Tfrm_GraphView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Shows AFileName in a viewer, reusing the one already open for the same
+    // file (the same file reached by any path). Returns the viewer shown, or
+    // null when the file could not be loaded (the reader told the user why).
+    static Tfrm_GraphView* OpenFile(const QString& AFileName, int ASpanMin);
+    // Sets the class-wide options and redraws every open viewer.
+    static void SetViewOptions(bool ADark, bool AAverageLine);
+    static bool Dark() { return FDark; }
+    static bool AverageLine() { return FAverageLine; }
+    // The viewers open now, in no particular order.
+    static std::vector<Tfrm_GraphView*> OpenViewers();
+
+    ~Tfrm_GraphView() override;
+
+    // The reader: fills the series from the file; false after telling the
+    // user why it could not.
+    bool LoadCsv(const QString& AFileName);
+    QString GraphTitle() const;
+    void Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest, float AScale);
+    void UpdateSpanButtons();
+    void SpanBtnClick(QAbstractButton* Sender);
+    void Back_btnClick();
+    void Fwd_btnClick();
+    void Newest_btnClick();
+    void Close_btnClick();
+    void Print_btnClick();
+    // What Print_btnClick prints once the dialog is confirmed: the title,
+    // the footer and the window as shown now, drawn in light colours.
+    ombrel::TPrintDraw PreparePrint() const;
+
+    const QString& FileName() const { return FFileName; }
+    const ombrel::TGraphSpan& Span() const { return FSpan; }
+    int Count() const { return FCount; }
+    const ombrel::Timestamp* Times() const { return FTimes.data(); }
+    const double* Values() const { return FValues.data(); }
+    // The printer settings this viewer keeps between its prints.
+    QPrinter& PrintDialogPrinter();
+
+    // --- Controls, owned through their Qt parents. ---
+    TGraphBox* Graph_pbx = nullptr;
+    QWidget* Buttons_pnl = nullptr;
+    QPushButton* SpanAll_btn = nullptr;
+    QPushButton* Span10_btn = nullptr;
+    QPushButton* Span30_btn = nullptr;
+    QPushButton* Span60_btn = nullptr;
+    QPushButton* Span240_btn = nullptr;
+    QPushButton* Back_btn = nullptr;
+    QPushButton* Fwd_btn = nullptr;
+    QPushButton* Newest_btn = nullptr;
+    QPushButton* Print_btn = nullptr;
+    QPushButton* Close_btn = nullptr;
+    // The five span buttons; each button's id is its span in minutes.
+    QButtonGroup* SpanGroup = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Esc closes the window, as the Close button does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Tfrm_GraphView();
+    void BuildControls();
+    void ConnectHandlers();
+    void LayOut();
+    int ScaledLength(int length) const;
+    // The step buttons, then a repaint.
+    void GraphChanged();
+    // Draws the visible window, with the given texts and colours.
+    void DrawWindow(QPainter& canvas, const QRectF& dest, float scale, const QString& title,
+                    float titleSize, const QString& foot, bool dark, int first, int last) const;
+
+    static inline bool FDark = false;
+    static inline bool FAverageLine = false;
+
+    QString FFileName;
+    // The file as the file system names it, to find the viewer of the same
+    // file whatever path reaches it.
+    QString m_canonicalPath;
+    std::vector<ombrel::Timestamp> FTimes;
+    std::vector<double> FValues;
+    int FCount = 0;
+    ombrel::TGraphSpan FSpan;
+    std::unique_ptr<QPrinter> Print_dlg;
+    double m_scale = 1.0;
+    bool m_placed = false;
+    // Closed and waiting to be destroyed: no longer one of the open viewers.
+    bool m_closed = false;
+};
