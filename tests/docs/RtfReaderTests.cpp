@@ -261,4 +261,46 @@ TEST(RtfReader, ArbitraryBytesNeverFault)
     }
 }
 
+class HelpDocumentTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+// The documents the build puts beside the executable: they read as RTF, their
+// table of contents repeats each heading exactly, and they carry web and
+// internal links.
+TEST_P(HelpDocumentTest, ReadsWithItsContentsAndLinks)
+{
+    QFile file(ombrel::ExecutableFolder() + u'/' + QString::fromUtf8(GetParam()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(file.readAll(), document));
+    const QString text = document.toPlainText();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\\\[a-z]+[0-9]*[ ;]"))))
+        << "control words leaked";
+    const qsizetype heading = text.indexOf(QStringLiteral("TABLE OF CONTENTS"));
+    ASSERT_GE(heading, 0);
+    const qsizetype tableStart = text.indexOf(u'\n', heading) + 1;
+    const qsizetype tableEnd = text.indexOf(QStringLiteral("\n\n"), tableStart);
+    ASSERT_GT(tableEnd, tableStart);
+    const QStringList entries = text.mid(tableStart, tableEnd - tableStart).split(u'\n');
+    ASSERT_GE(entries.size(), 3);
+    for (const QString& entry : entries) {
+        const QString trimmed = entry.trimmed();
+        ASSERT_TRUE(trimmed.front().isDigit()) << trimmed.toStdString();
+        EXPECT_GE(text.indexOf(trimmed, tableEnd, Qt::CaseInsensitive), 0)
+            << "no heading for " << trimmed.toStdString();
+    }
+    const QStringList anchors = Anchors(document);
+    EXPECT_TRUE(std::any_of(anchors.begin(), anchors.end(), [](const QString& href) {
+        return href.startsWith(QLatin1String("HYPERLINK \"http")) ||
+               href.startsWith(QLatin1String("HYPERLINK \"www."));
+    }));
+    EXPECT_TRUE(std::any_of(anchors.begin(), anchors.end(), [](const QString& href) {
+        return href.startsWith(QLatin1String("HYPERLINK \\l"));
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, HelpDocumentTest,
+                         ::testing::Values("S-Meter Help.rtf", "Tarnwick_Quickstart.rtf"));
+
 } // namespace
