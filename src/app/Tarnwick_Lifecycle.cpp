@@ -80,6 +80,9 @@ void Tfrm_framework::ConnectHandlers()
     // The items toggle their own check before the handler runs.
     for (QAction* option : {MenuViewAverageLine, MenuViewDarkGraph})
         connect(option, &QAction::triggered, this, &Tfrm_framework::MenuViewOptionClick);
+    connect(MenuHelpDocs, &QAction::triggered, this, &Tfrm_framework::MenuHelpDocsClick);
+    connect(MenuHelpQuickstart, &QAction::triggered, this,
+            &Tfrm_framework::MenuHelpQuickstartClick);
 
     ombrel::K4Telnet::Events events;
     events.status = [this](const QString& text) { K4TelnetStatus(text); };

@@ -220,6 +220,11 @@ public:
     // Both View items have toggled their own check before this runs.
     void MenuViewOptionClick();
 
+    // --- Help documents: viewer windows for the files beside the executable. ---
+    void MenuHelpDocsClick();
+    void MenuHelpQuickstartClick();
+    void ShowRtfDocument(const QString& AFileName, const QString& ACaption);
+
     // The telnet client (tests read its host and port).
     const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }
 
