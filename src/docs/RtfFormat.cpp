@@ -75,13 +75,17 @@ QTextBlockFormat ToBlockFormat(const ParaProps& props)
     format.setLeftMargin(Pixels(props.leftTwips));
     format.setRightMargin(Pixels(props.rightTwips));
     // A hanging indent never reaches left of the page.
-    format.setTextIndent(Pixels(std::max(props.firstTwips, -props.leftTwips)));
+    const int firstLineTwips = props.leftTwips + std::max(props.firstTwips, -props.leftTwips);
+    format.setTextIndent(Pixels(firstLineTwips - props.leftTwips));
     format.setTopMargin(Pixels(props.beforeTwips));
     format.setBottomMargin(Pixels(props.afterTwips));
     if (!props.tabTwips.isEmpty()) {
         QList<QTextOption::Tab> tabs;
+        // RTF measures tab stops from the page margin, Qt from where the line
+        // starts; tab stops matter on first lines (a list's bullet and its text).
         for (const int twips : props.tabTwips)
-            tabs.append(QTextOption::Tab(Pixels(twips), QTextOption::LeftTab));
+            if (twips > firstLineTwips)
+                tabs.append(QTextOption::Tab(Pixels(twips - firstLineTwips), QTextOption::LeftTab));
         format.setTabPositions(tabs);
     }
     return format;

@@ -304,3 +304,20 @@ INSTANTIATE_TEST_SUITE_P(Shipped, HelpDocumentTest,
                          ::testing::Values("S-Meter Help.rtf", "Tarnwick_Quickstart.rtf"));
 
 } // namespace
+
+namespace {
+
+// A list item's tab stop sits at its hanging indent, where the item's text
+// starts on the following lines, whatever the bullet's indent.
+TEST(RtfReader, ListTabStopMeetsTheHangingIndent)
+{
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf("{\\rtf1{\\pntext\\'B7\\tab}\\fi-360\\li720\\tx720 Item\\par}", document));
+    const QTextBlockFormat item = document.firstBlock().blockFormat();
+    EXPECT_DOUBLE_EQ(item.leftMargin() + item.textIndent(), 24.0);
+    ASSERT_EQ(item.tabPositions().size(), 1);
+    EXPECT_DOUBLE_EQ(item.leftMargin() + item.textIndent() + item.tabPositions()[0].position,
+                     item.leftMargin());
+}
+
+} // namespace
