@@ -143,9 +143,12 @@ public:
             rtf += "}";
     }
 
-    void paragraph(const std::string& format, const std::string& content)
+    // prefix: RTF put after the paragraph's formatting, before its text (the
+    // list text of a bullet or number).
+    void paragraph(const std::string& format, const std::string& content,
+                   const std::string& prefix = {})
     {
-        rtf += "\\pard\\plain" + format + " ";
+        rtf += "\\pard\\plain" + format + " " + prefix;
         inlineText(content);
         rtf += "\\par\n";
         plain += "\n";
@@ -209,18 +212,18 @@ int main(int argc, char** argv)
             out.paragraph("\\sb240\\sa60\\keepn\\f0\\fs22\\b\\cf1", line.substr(3));
         } else if (line.rfind("- ", 0) == 0) {
             flush();
-            out.rtf +=
-                "{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}";
             out.plain += "\xE2\x80\xA2\t";
-            out.paragraph("\\fi-360\\li720\\sa60\\tx720\\f0\\fs20", line.substr(2));
+            out.paragraph(
+                "\\fi-360\\li720\\sa60\\tx720\\f0\\fs20", line.substr(2),
+                "{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}");
         } else if (line.size() > 2 && std::isdigit(static_cast<unsigned char>(line[0])) &&
                    line.find(") ") != std::string::npos && line.find(") ") < 3) {
             flush();
             const size_t mark = line.find(") ");
             const std::string number = line.substr(0, mark) + ".";
-            out.rtf += "{\\pntext\\f0 " + number + "\\tab}";
             out.plain += number + "\t";
-            out.paragraph("\\fi-360\\li720\\sa60\\tx720\\f0\\fs20", line.substr(mark + 2));
+            out.paragraph("\\fi-360\\li720\\sa60\\tx720\\f0\\fs20", line.substr(mark + 2),
+                          "{\\pntext\\f0 " + number + "\\tab}");
         } else if (line.rfind("    ", 0) == 0) {
             flush();
             out.rtf += "\\pard\\plain\\li360\\f2\\fs19 ";
