@@ -16,8 +16,10 @@
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFragment>
 
 #include <cstdlib>
+#include <vector>
 
 using ombrel::TrimSpaces;
 
@@ -186,4 +188,52 @@ void Tfrm_Manual::closeEvent(QCloseEvent* event)
     // Every way of closing destroys the window (WA_DeleteOnClose), so the
     // next request for the document opens a fresh one.
     event->accept();
+}
+
+bool TManualView::focusNextPrevChild(bool next)
+{
+    return selectNextLink(next) || QTextEdit::focusNextPrevChild(next);
+}
+
+bool TManualView::selectNextLink(bool next)
+{
+    // The links in document order; neighbouring fragments of one link merge.
+    std::vector<std::pair<int, int>> links;
+    QString lastHref;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const int start = fragment.position();
+            const int end = start + fragment.length();
+            if (!format.isAnchor()) {
+                lastHref.clear();
+            } else if (!links.empty() && links.back().second == start &&
+                       format.anchorHref() == lastHref) {
+                links.back().second = end;
+            } else {
+                links.emplace_back(start, end);
+                lastHref = format.anchorHref();
+            }
+        }
+    }
+    const QTextCursor caret = textCursor();
+    const int from = caret.hasSelection() ? caret.selectionStart() : caret.position();
+    const std::pair<int, int>* chosen = nullptr;
+    for (const auto& link : links) {
+        if (next && link.first > from) {
+            chosen = &link;
+            break;
+        }
+        if (!next && link.first < from)
+            chosen = &link;
+    }
+    if (!chosen)
+        return false;
+    QTextCursor selection(document());
+    selection.setPosition(chosen->first);
+    selection.setPosition(chosen->second, QTextCursor::KeepAnchor);
+    setTextCursor(selection);
+    ensureCursorVisible();
+    return true;
 }

@@ -37,8 +37,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab walk the document's links first, then leave the view.
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    bool selectNextLink(bool next);
     Tfrm_Manual& m_form;
 };
 
@@ -102,4 +105,4 @@ private:
 // The longest link text a click reports.
 inline constexpr int MAX_LINK_TEXT = 2048;
 // A document file larger than this is not loaded.
-inline constexpr qint64 MAX_DOCUMENT_BYTES = 64 * 1024 * 1024;
+inline constexpr qint64 MAX_DOCUMENT_BYTES = 16 * 1024 * 1024;

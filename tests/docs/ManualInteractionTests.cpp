@@ -183,6 +183,22 @@ TEST_F(ManualContents, ClickOnAWebLinkOpensItAndARightClickDoesNothing)
     EXPECT_EQ(top(), before);
 }
 
+TEST_F(ManualContents, TabReachesALinkAndEnterFollowsIt)
+{
+    RecordingShell shell;
+    QTest::keyClick(viewer->Manual_red, Qt::Key_Tab);
+    ASSERT_TRUE(viewer->Manual_red->textCursor().hasSelection());
+    EXPECT_EQ(viewer->Manual_red->textCursor().selectedText(), QStringLiteral("1. Introduction"));
+    QTest::keyClick(viewer->Manual_red, Qt::Key_Return);
+    EXPECT_EQ(top(), intro);
+    // From the heading reached: the links back to 1., on to 2., then the site.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(viewer->Manual_red, Qt::Key_Tab);
+    EXPECT_EQ(viewer->Manual_red->textCursor().selectedText(), QStringLiteral("the site"));
+    QTest::keyClick(viewer->Manual_red, Qt::Key_Enter);
+    EXPECT_EQ(shell.opened, QStringList{QStringLiteral("https://www.example.org")});
+}
+
 TEST_F(ManualContents, EnterOnAnEntryLineJumps)
 {
     QTextCursor caret(viewer->Manual_red->document());

@@ -87,12 +87,16 @@ TEST_F(ManualWindows, UnreadableDocumentsThrowTheirMessageAndLeaveNoWindow)
         QFile::setPermissions(locked, QFileDevice::Permissions());
         EXPECT_THROW(Tfrm_Manual::ShowDocument(locked, QStringLiteral("Manual")), DocumentError);
     }
+    // Bytes after a mark that do not decode, and a file past the size bound.
     const QString broken = write(QStringLiteral("broken.txt"), "\xEF\xBB\xBFok \xFF\xFE bad");
-    try {
-        Tfrm_Manual::ShowDocument(broken, QStringLiteral("Notes"));
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Failed to Load Stream");
+    const QString huge = write(QStringLiteral("huge.rtf"), QByteArray(MAX_DOCUMENT_BYTES + 1, 'a'));
+    for (const QString& path : {broken, huge}) {
+        try {
+            Tfrm_Manual::ShowDocument(path, QStringLiteral("Notes"));
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "Failed to Load Stream");
+        }
     }
     deletePending();
     EXPECT_TRUE(viewers().isEmpty());
