@@ -300,6 +300,36 @@ TEST_P(HelpDocumentTest, ReadsWithItsContentsAndLinks)
     }));
 }
 
+// The manual with random bytes changed, removed or cut off: real structure
+// broken in every way still reads without a fault, in bounded time.
+TEST(RtfReader, DamagedManualNeverFaults)
+{
+    QFile file(ombrel::ExecutableFolder() + QStringLiteral("/S-Meter Help.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray manual = file.readAll();
+    QRandomGenerator random(7);
+    for (int round = 0; round < 60; ++round) {
+        QByteArray damaged = manual;
+        for (int change = 0; change < 40; ++change) {
+            const auto at = random.bounded(static_cast<int>(damaged.size()));
+            switch (random.bounded(3)) {
+            case 0:
+                damaged[at] = static_cast<char>(random.bounded(256));
+                break;
+            case 1:
+                damaged.remove(at, random.bounded(1, 40));
+                break;
+            default:
+                damaged.insert(at, random.bounded(2) ? "{" : "\\bin");
+            }
+        }
+        damaged.truncate(random.bounded(1, static_cast<int>(damaged.size()) + 1));
+        damaged.replace(0, 5, "{\\rtf");
+        QTextDocument document;
+        EXPECT_TRUE(ReadRtf(damaged, document));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, HelpDocumentTest,
                          ::testing::Values("S-Meter Help.rtf", "Tarnwick_Quickstart.rtf"));
 
