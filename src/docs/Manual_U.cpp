@@ -1,12 +1,9 @@
 #include "Manual_U.h"
 
-#include "Clock.h"
 #include "Dialogs.h"
 #include "ManualLines.h"
-#include "ManualPrint.h"
 #include "RtfCodePages.h"
 #include "RtfReader.h"
-#include "Shell.h"
 #include "Text.h"
 
 #include <QApplication>
@@ -18,7 +15,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
