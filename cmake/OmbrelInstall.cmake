@@ -21,9 +21,10 @@ set(OMBREL_RELEASE_DATE 2026-12-21)
 set(OMBREL_PROGRAM_DIR lib/ombrel CACHE STRING "Program folder under the prefix")
 
 # Files that lie beside the executable in the program folder, as they do in
-# the build's bin/ folder. The help documents go here, one path each, e.g.
-#   "${PROJECT_SOURCE_DIR}/src/docs/S-Meter Help.rtf"
+# the build's bin/ folder: the help documents the build writes there.
 set(OMBREL_PROGRAM_FILES
+  "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/S-Meter Help.rtf"
+  "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tarnwick_Quickstart.rtf"
 )
 
 install(TARGETS Tarnwick k4sim RUNTIME DESTINATION ${OMBREL_PROGRAM_DIR})
