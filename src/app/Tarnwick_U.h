@@ -12,6 +12,7 @@
 #include "GraphSeries.h"
 #include "GraphSpan.h"
 #include "Integrator.h"
+#include "ReceiveMailbox.h"
 #include "ReplyCleaner.h"
 #include "TLed.h"
 
@@ -249,9 +250,15 @@ private:
     void K4TelnetDataAvailable(const QByteArray& bytes);
     void K4TelnetDisconnected();
     void K4TelnetStatus(const QString& text);
-    // Runs the work at once on the user-interface thread, queues it from any
-    // other thread; the work is skipped once the window is being destroyed.
-    void HandToUiThread(std::function<void()> work);
+    // The hand-over: every event of the client goes into FLinkMailbox. On
+    // the user-interface thread it is handled at once (with anything still
+    // waiting before it); from the reader, the post that finds the mailbox
+    // empty queues one call of TakeFromLink, which handles all that waits.
+    void PostFromLink(bool mailboxWasEmpty);
+    void TakeFromLink();
+    void ReceivedText(const QByteArray& bytes, bool cut);
+    void ShowLinkStatus(const QString& text);
+    void LinkDisconnected();
     void ParseNetworkBuffer();
     void FlashLamp(TLed& lamp);
 
@@ -297,6 +304,8 @@ private:
     ombrel::TGraphSeries FGraph;
     ombrel::TGraphSpan FSpan;
 
+    // Filled by the reader thread, emptied here (its own lock).
+    ombrel::ReceiveMailbox FLinkMailbox;
     std::unique_ptr<ombrel::K4Telnet> K4Telnet;
     QString m_captureFolder; // empty: the executable's folder
     bool m_destroying = false;

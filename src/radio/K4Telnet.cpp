@@ -9,13 +9,19 @@
 // the owner's thread is not using the client at that moment.
 //
 // Locking: the Telnet state is fed by the reader (incoming bytes) and by
-// send() (outgoing text), and both produce bytes for the socket, so one
-// mutex per session covers the Telnet state and every write. Events are
-// raised with no lock held, so an event handler can never block the thread
-// that tears the session down.
+// send() (outgoing text); one mutex covers it, and it is never held across
+// a socket call. What libtelnet produces for the socket goes to an outgoing
+// queue with a mutex of its own, which is held only for writes that do not
+// wait. Whoever queued bytes writes what the socket takes at once; the
+// reader writes the rest as room appears, and send() waits for room only
+// with no lock held and only for a short bound, so a peer that stops reading
+// costs the link, never the owner's thread. Events are raised with no lock
+// held, so an event handler can never block the thread that tears the
+// session down.
 
 #include "K4Telnet.h"
 
+#include "CompressionStartFilter.h"
 #include "RadioProtocol.h"
 #include "TcpStream.h"
 #include "Text.h"
@@ -24,6 +30,7 @@
 
 #include <QList>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,9 +42,13 @@ namespace ombrel {
 
 namespace {
 
-// The longest a write may wait for room in the send buffer. Commands are a
-// few bytes a second, so only a peer that stopped reading ever hits this.
-constexpr int WRITE_TIMEOUT_MS = 5000;
+// The longest send() waits for room in the send buffer, well under a poller
+// tick. Commands are a few bytes a second, so only a peer that stopped
+// reading ever hits this; the send then fails and the link is renewed.
+constexpr int SEND_TIMEOUT_MS = 100;
+// Negotiation answers and commands the peer has not taken yet. A peer that
+// floods requests and never reads fills this; the link is then broken.
+constexpr qsizetype OUTGOING_LIMIT = 64 * 1024;
 constexpr std::size_t READ_CHUNK = 4096;
 
 // Echo is accepted from the radio (it may echo, we never do); end-of-record
@@ -86,10 +97,15 @@ struct Session
     QByteArray terminalType;
     std::unique_ptr<net::TcpStream> stream;
 
-    std::mutex protocolMutex; // guards telnet, incoming, writeError and writes
+    std::mutex protocolMutex; // guards telnet and incoming; never held across a socket call
     telnet_t* telnet = nullptr;
-    QByteArray incoming;    // text of the bytes being fed in
-    std::string writeError; // first write failure while feeding or sending
+    QByteArray incoming;                      // text of the bytes being fed in
+    CompressionStartFilter compressionFilter; // reader thread only
+
+    std::mutex
+        outgoingMutex;      // guards outgoing and writeError; held only for writes that do not wait
+    QByteArray outgoing;    // bytes for the socket that it has not taken yet
+    std::string writeError; // set once: the stream is broken for writing
 
     std::atomic<bool> stopping{false};
     std::thread reader;
@@ -109,6 +125,7 @@ struct Session
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // Called by libtelnet under protocolMutex.
     static void onTelnetEvent(telnet_t* telnet, telnet_event_t* event, void* userData)
     {
         auto* self = static_cast<Session*>(userData);
@@ -117,13 +134,7 @@ struct Session
             self->incoming.append(event->data.buffer, static_cast<qsizetype>(event->data.size));
             break;
         case TELNET_EV_SEND:
-            if (!self->writeError.empty())
-                break; // the stream is broken; later bytes would arrive out of order
-            try {
-                self->stream->writeAll(event->data.buffer, event->data.size, WRITE_TIMEOUT_MS);
-            } catch (const net::SocketError& e) {
-                self->writeError = e.what();
-            }
+            self->queueOutgoing(event->data.buffer, event->data.size);
             break;
         case TELNET_EV_TTYPE:
             if (event->ttype.cmd == TELNET_TTYPE_SEND)
@@ -134,13 +145,73 @@ struct Session
         }
     }
 
+    void queueOutgoing(const char* data, std::size_t size)
+    {
+        std::lock_guard lock(outgoingMutex);
+        if (!writeError.empty())
+            return; // the stream is broken; later bytes would arrive out of order
+        if (outgoing.size() + static_cast<qsizetype>(size) > OUTGOING_LIMIT) {
+            writeError = "The radio does not take what is sent.";
+            return;
+        }
+        outgoing.append(data, static_cast<qsizetype>(size));
+    }
+
+    // Writes what the socket takes now. True when nothing is left to write;
+    // false when bytes are left or the stream is broken (writeError set).
+    bool flush()
+    {
+        std::lock_guard lock(outgoingMutex);
+        while (writeError.empty() && !outgoing.isEmpty()) {
+            std::size_t written = 0;
+            try {
+                written = stream->writeSome(outgoing.constData(),
+                                            static_cast<std::size_t>(outgoing.size()));
+            } catch (const net::SocketError& e) {
+                writeError = e.what();
+                break;
+            }
+            if (written == 0)
+                return false;
+            outgoing.remove(0, static_cast<qsizetype>(written));
+        }
+        return writeError.empty();
+    }
+
+    bool hasOutgoing()
+    {
+        std::lock_guard lock(outgoingMutex);
+        return writeError.empty() && !outgoing.isEmpty();
+    }
+
+    std::string brokenReason()
+    {
+        std::lock_guard lock(outgoingMutex);
+        return writeError;
+    }
+
+    void markBroken(const std::string& reason)
+    {
+        std::lock_guard lock(outgoingMutex);
+        if (writeError.empty())
+            writeError = reason;
+    }
+
     void readLoop()
     {
         readerThread = std::this_thread::get_id();
         char buffer[READ_CHUNK];
+        QByteArray filtered;
         for (;;) {
-            if (stream->waitReadable() != net::TcpStream::WaitResult::Readable || stopping)
+            const auto ready = stream->waitReady(hasOutgoing());
+            if (stopping || (ready != net::TcpStream::WaitResult::Readable &&
+                             ready != net::TcpStream::WaitResult::Writable))
                 return;
+            if (ready == net::TcpStream::WaitResult::Writable) {
+                if (!flush() && !brokenReason().empty())
+                    return; // no event: the owner's next send fails, the no-data watch notices
+                continue;
+            }
             std::size_t received = 0;
             const auto result = stream->read(buffer, sizeof buffer, received);
             if (result == net::TcpStream::ReadResult::WouldBlock)
@@ -152,14 +223,17 @@ struct Session
                     raiseFromReader(events.status, QStringLiteral("Disconnected."));
                 return;
             }
+            filtered.clear();
+            compressionFilter.feed(buffer, received, filtered);
             QByteArray text;
             {
                 std::lock_guard lock(protocolMutex);
                 incoming.clear();
-                writeError.clear(); // a failed negotiation answer shows up as a read error later
-                telnet_recv(telnet, buffer, received);
+                telnet_recv(telnet, filtered.constData(), static_cast<size_t>(filtered.size()));
                 text.swap(incoming);
             }
+            if (!flush() && !brokenReason().empty())
+                return;
             if (stopping)
                 return;
             if (!text.isEmpty())
@@ -310,11 +384,31 @@ void K4Telnet::send(const QString& text)
     if (!s || !m->open)
         throw TelnetError("Not connected.");
     const QByteArray bytes = WireTextToBytes(text);
-    std::lock_guard lock(s->protocolMutex);
-    s->writeError.clear();
-    telnet_send(s->telnet, bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (!s->writeError.empty())
-        throw TelnetError(s->writeError);
+    {
+        std::lock_guard lock(s->protocolMutex);
+        telnet_send(s->telnet, bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(SEND_TIMEOUT_MS);
+    while (!s->flush()) {
+        if (const std::string reason = s->brokenReason(); !reason.empty())
+            throw TelnetError(reason);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        bool room = false;
+        try {
+            room = left > 0 && s->stream->waitWritable(static_cast<int>(left));
+        } catch (const net::SocketError& e) {
+            s->markBroken(e.what());
+            continue;
+        }
+        if (!room) {
+            // Part of the text may be on its way; what follows would arrive
+            // out of order, so the stream is done for.
+            s->markBroken("The radio does not take what is sent.");
+        }
+    }
 }
 
 void K4Telnet::disconnect()
