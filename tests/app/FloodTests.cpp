@@ -18,6 +18,10 @@
 
 using namespace apptest;
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -29,7 +33,16 @@ constexpr auto CAPTURE_TIME = milliseconds(7000);
 constexpr long long MAX_WAIT_MS = 1500; // generous; the real figure is printed
 constexpr long long MAX_GROWTH_MB = 100;
 
-long long ResidentBytes()
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer freed blocks wait in a quarantine of hundreds of
+// megabytes, so resident memory says nothing about growth; the bytes still
+// allocated are what an unbounded queue would grow.
+long long MemoryInUse()
+{
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+}
+#else
+long long MemoryInUse()
 {
     long long pages = 0, resident = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -39,10 +52,11 @@ long long ResidentBytes()
     }
     return resident * sysconf(_SC_PAGESIZE);
 }
+#endif
 
 // From its own thread, keeps one queued call on its way to the window's
 // thread at a time and notes the longest a call waited (or has been
-// waiting), and the highest resident memory seen.
+// waiting), and the most memory in use seen.
 class Watcher
 {
 public:
@@ -58,7 +72,7 @@ public:
             m_thread.join();
     }
     long long longestWaitMs() const { return m_longestUs / 1000; }
-    long long peakResident() const { return m_peakResident; }
+    long long peakMemory() const { return m_peakMemory; }
 
 private:
     static long long nowUs()
@@ -90,7 +104,7 @@ private:
             } else {
                 note(nowUs() - since);
             }
-            m_peakResident = std::max(m_peakResident.load(), ResidentBytes());
+            m_peakMemory = std::max(m_peakMemory.load(), MemoryInUse());
             std::this_thread::sleep_for(milliseconds(20));
         }
     }
@@ -99,7 +113,7 @@ private:
     std::function<void()> m_check;
     std::atomic<long long> m_postedAt{0};
     std::atomic<long long> m_longestUs{0};
-    std::atomic<long long> m_peakResident{0};
+    std::atomic<long long> m_peakMemory{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -126,7 +140,7 @@ TEST_P(FloodTest, WindowStaysResponsiveBoundedAndWritesEveryRow)
     const FloodCase& c = GetParam();
     QObject::connect(&w->Poller, &QTimer::timeout, w.get(), &Tfrm_framework::PollerTimer);
     QObject::connect(&w->UserTimer, &QTimer::timeout, w.get(), &Tfrm_framework::UserTimerTimer);
-    const long long residentBefore = ResidentBytes();
+    const long long memoryBefore = MemoryInUse();
 
     if (c.atOpening)
         c.on(*sim);
@@ -153,7 +167,7 @@ TEST_P(FloodTest, WindowStaysResponsiveBoundedAndWritesEveryRow)
     const QList<QByteArray> lines = FileBytes(capturePath()).split('\n');
     // The header, the rows, and nothing after the last CR LF.
     const qsizetype rows = lines.size() - 2;
-    const long long grownMb = (watcher.peakResident() - residentBefore) / (1024 * 1024);
+    const long long grownMb = (watcher.peakMemory() - memoryBefore) / (1024 * 1024);
     std::cout << "[ measured ] " << c.name << ": longest wait of a queued call "
               << watcher.longestWaitMs() << " ms, memory grew " << grownMb << " MB\n";
 
