@@ -3,7 +3,8 @@
 // the three timers, the telnet client that talks to the radio, the open
 // capture file and the state of the radio link, the poller and the capture.
 // It runs everything on the user-interface thread; the only other thread is
-// the telnet client's reader, whose events are handed over here as closures.
+// the telnet client's reader, whose events are handed over here through a
+// bounded mailbox.
 // Reply parsing, cleaning and S-unit text live in the radio library; the
 // integrator's arithmetic and the capture file's name and format live in the
 // capture library; the live graph's series, window and renderer live in the

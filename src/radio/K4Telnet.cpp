@@ -11,13 +11,13 @@
 // Locking: the Telnet state is fed by the reader (incoming bytes) and by
 // send() (outgoing text); one mutex covers it, and it is never held across
 // a socket call. What libtelnet produces for the socket goes to an outgoing
-// queue with a mutex of its own, which is held only for writes that do not
-// wait. Whoever queued bytes writes what the socket takes at once; the
-// reader writes the rest as room appears, and send() waits for room only
-// with no lock held and only for a short bound, so a peer that stops reading
-// costs the link, never the owner's thread. Events are raised with no lock
-// held, so an event handler can never block the thread that tears the
-// session down.
+// queue with a short lock of its own. One thread at a time writes the
+// queue's front, with no lock held and without waiting: whoever queued bytes
+// writes what the socket takes at once, the reader writes the rest as room
+// appears, and send() waits for room only for a short bound, so a peer that
+// stops reading costs the link, never the owner's thread. Events are raised
+// with no lock held, so an event handler can never block the thread that
+// tears the session down.
 
 #include "K4Telnet.h"
 
@@ -102,9 +102,12 @@ struct Session
     QByteArray incoming;                      // text of the bytes being fed in
     CompressionStartFilter compressionFilter; // reader thread only
 
-    std::mutex
-        outgoingMutex;      // guards outgoing and writeError; held only for writes that do not wait
+    // Guards the three below; never held across a socket call. The thread
+    // that sets `writing` is the only one writing to the socket until it
+    // clears it, so bytes leave in the order they were queued.
+    std::mutex outgoingMutex;
     QByteArray outgoing;    // bytes for the socket that it has not taken yet
+    bool writing = false;   // a thread is writing the front of `outgoing`
     std::string writeError; // set once: the stream is broken for writing
 
     std::atomic<bool> stopping{false};
@@ -157,25 +160,46 @@ struct Session
         outgoing.append(data, static_cast<qsizetype>(size));
     }
 
-    // Writes what the socket takes now. True when nothing is left to write;
-    // false when bytes are left or the stream is broken (writeError set).
-    bool flush()
+    enum class Flush
     {
-        std::lock_guard lock(outgoingMutex);
-        while (writeError.empty() && !outgoing.isEmpty()) {
-            std::size_t written = 0;
-            try {
-                written = stream->writeSome(outgoing.constData(),
-                                            static_cast<std::size_t>(outgoing.size()));
-            } catch (const net::SocketError& e) {
-                writeError = e.what();
-                break;
-            }
-            if (written == 0)
-                return false;
-            outgoing.remove(0, static_cast<qsizetype>(written));
+        Done,    // nothing left to write
+        Pending, // the socket takes no more now
+        Busy,    // the other thread is writing
+        Broken,  // writeError is set
+    };
+
+    // Writes what the socket takes now, without waiting and with no lock
+    // held during the write.
+    Flush flush()
+    {
+        QByteArray front;
+        {
+            std::lock_guard lock(outgoingMutex);
+            if (!writeError.empty())
+                return Flush::Broken;
+            if (writing)
+                return Flush::Busy;
+            if (outgoing.isEmpty())
+                return Flush::Done;
+            writing = true;
+            front = outgoing;
         }
-        return writeError.empty();
+        std::size_t written = 0;
+        std::string error;
+        try {
+            written = stream->writeSome(front.constData(), static_cast<std::size_t>(front.size()));
+        } catch (const net::SocketError& e) {
+            error = e.what();
+        }
+        std::lock_guard lock(outgoingMutex);
+        writing = false;
+        if (!error.empty() && writeError.empty())
+            writeError = error;
+        if (!writeError.empty())
+            return Flush::Broken;
+        // Bytes queued meanwhile went behind `front`; only its written part goes.
+        outgoing.remove(0, static_cast<qsizetype>(written));
+        return outgoing.isEmpty() ? Flush::Done : Flush::Pending;
     }
 
     bool hasOutgoing()
@@ -208,7 +232,7 @@ struct Session
                              ready != net::TcpStream::WaitResult::Writable))
                 return;
             if (ready == net::TcpStream::WaitResult::Writable) {
-                if (!flush() && !brokenReason().empty())
+                if (flush() == Flush::Broken)
                     return; // no event: the owner's next send fails, the no-data watch notices
                 continue;
             }
@@ -232,7 +256,7 @@ struct Session
                 telnet_recv(telnet, filtered.constData(), static_cast<size_t>(filtered.size()));
                 text.swap(incoming);
             }
-            if (!flush() && !brokenReason().empty())
+            if (flush() == Flush::Broken)
                 return;
             if (stopping)
                 return;
@@ -390,23 +414,29 @@ void K4Telnet::send(const QString& text)
     }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(SEND_TIMEOUT_MS);
-    while (!s->flush()) {
-        if (const std::string reason = s->brokenReason(); !reason.empty())
-            throw TelnetError(reason);
+    for (;;) {
+        const Session::Flush state = s->flush();
+        if (state == Session::Flush::Done)
+            return;
+        if (state == Session::Flush::Broken)
+            throw TelnetError(s->brokenReason());
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
-        bool room = false;
-        try {
-            room = left > 0 && s->stream->waitWritable(static_cast<int>(left));
-        } catch (const net::SocketError& e) {
-            s->markBroken(e.what());
-            continue;
-        }
-        if (!room) {
+        if (left <= 0) {
             // Part of the text may be on its way; what follows would arrive
             // out of order, so the stream is done for.
             s->markBroken("The radio does not take what is sent.");
+            continue;
+        }
+        if (state == Session::Flush::Busy) {
+            std::this_thread::yield(); // the reader is in a write that does not wait
+            continue;
+        }
+        try {
+            s->stream->waitWritable(static_cast<int>(left));
+        } catch (const net::SocketError& e) {
+            s->markBroken(e.what());
         }
     }
 }
