@@ -2,9 +2,29 @@
 
 #include <QPainter>
 
-TLed::TLed(QWidget* parent) : QWidget(parent) {}
+TLed::TLed(QWidget* parent) : QWidget(parent)
+{
+    m_flashTimer.setSingleShot(true);
+    m_flashTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_flashTimer, &QTimer::timeout, this, [this] { paintColor(m_afterFlash); });
+}
 
 void TLed::setColor(const QColor& color)
+{
+    m_flashTimer.stop();
+    paintColor(color);
+}
+
+void TLed::flash(const QColor& flashColor, const QColor& after, int ms)
+{
+    if (m_flashTimer.isActive())
+        return;
+    m_afterFlash = after;
+    paintColor(flashColor);
+    m_flashTimer.start(ms);
+}
+
+void TLed::paintColor(const QColor& color)
 {
     m_color = color;
     repaint();

@@ -1,10 +1,11 @@
 #pragma once
 // A status lamp: a filled circle in one colour, as on the front of the
 // radio. It is responsible only for showing its colour, and shows a change
-// at once (repaint, not a queued update) so that a short flash is seen even
-// while the user-interface thread is busy.
+// at once (repaint, not a queued update) so that a short flash is seen; a
+// flash is a timer of its own, so the thread that asks for one never waits.
 
 #include <QColor>
+#include <QTimer>
 #include <QWidget>
 
 // The three colours the program's lamps show.
@@ -18,12 +19,21 @@ public:
     explicit TLed(QWidget* parent = nullptr);
 
     QColor color() const { return m_color; }
-    // Paints the new colour on screen before returning.
+    // Paints the new colour on screen before returning; ends a flash that
+    // is showing, so the colour set here stays.
     void setColor(const QColor& color);
+    // Shows `flashColor` at once and `after` once `ms` have passed. Asked
+    // for while a flash shows, it does nothing: a burst flashes once.
+    void flash(const QColor& flashColor, const QColor& after, int ms);
+    bool flashing() const { return m_flashTimer.isActive(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintColor(const QColor& color);
+
     QColor m_color = LAMP_RED;
+    QColor m_afterFlash = LAMP_RED;
+    QTimer m_flashTimer;
 };

@@ -47,6 +47,10 @@ Tfrm_framework::Tfrm_framework(QWidget* parent)
     Poller.setInterval(1000);
     UserTimer.setInterval(1000);
     Reconnect_tmr.setInterval(10000);
+    // Coarse timers may fire up to 5 % early; a query must never come early.
+    Poller.setTimerType(Qt::PreciseTimer);
+    UserTimer.setTimerType(Qt::PreciseTimer);
+    Reconnect_tmr.setTimerType(Qt::PreciseTimer);
     EnableTimer(UserTimer);
 
     ConnectHandlers();

@@ -36,15 +36,21 @@ void Tfrm_framework::bStartPollerClick()
         return;
     }
     DisableTimer(Reconnect_tmr);
+    // This attempt replaces whatever polling was wanted before. Until it
+    // succeeds nothing may retry on its own: not the drop of a dead link the
+    // client still holds, not a reconnect tick while the failure box is open.
+    FbCommandedStatus = false;
     if (ConnectToRadio(false)) {
         StartPolling();
         SaveSettingsAtSavePoint();
-    } else {
-        FbCommandedStatus = false;
-        bBeginCapture->setEnabled(false);
-        // Dropping a dead link above may have queued a reconnection.
-        DisableTimer(Reconnect_tmr);
+        return;
     }
+    FbCommandedStatus = false;
+    bBeginCapture->setEnabled(false);
+    DisableTimer(Reconnect_tmr);
+    DisableTimer(Poller);
+    // The label may still promise a retry from before the attempt.
+    LastNetRequestLabel->setText(QStringLiteral("Stopped"));
 }
 
 void Tfrm_framework::StartPolling()

@@ -1,6 +1,7 @@
 // The connection to the radio: connecting, disconnecting, sending, the
 // telnet client's events and their hand-over to the user-interface thread,
-// the automatic reconnection every 10 s and the lamp flashes.
+// the automatic reconnection every 10 s and the lamp flashes. Nothing here
+// sleeps or waits on the reader: a peer that floods costs the link at most.
 
 #include "Tarnwick_U.h"
 
@@ -23,7 +24,8 @@ namespace {
 
 constexpr qint32 DEFAULT_PORT = 9200;
 constexpr qint32 HIGHEST_PORT = 65535;
-constexpr unsigned long LAMP_FLASH_MS = 15;
+// The lamp shows blue this long so that the eye catches each flash.
+constexpr int LAMP_FLASH_MS = 15;
 
 const QString CONNECT_FAILED_TEXT =
     QStringLiteral("K4 communications failed, possible problems are:\r"
@@ -35,12 +37,6 @@ const QString CONNECT_FAILED_TEXT =
                    "\r"
                    "Tap MENU on your K4, and scroll to \"IP Address\", to get the radios IP "
                    "address.");
-
-// The lamp stays blue this long so that the eye catches each flash.
-void LampFlashPause()
-{
-    QThread::msleep(LAMP_FLASH_MS);
-}
 
 } // namespace
 
@@ -122,16 +118,46 @@ void Tfrm_framework::SendToRadio(const QString& sCommand)
     }
 }
 
-void Tfrm_framework::HandToUiThread(std::function<void()> work)
+void Tfrm_framework::PostFromLink(bool mailboxWasEmpty)
 {
-    // Runs at once when called on the window's thread, is queued otherwise;
+    if (QThread::currentThread() == thread()) {
+        TakeFromLink();
+        return;
+    }
+    // One call queued per batch: the posts that find work waiting add to it.
     // Qt drops queued calls once the window is gone, and the flag covers the
     // time while it is being destroyed.
-    QMetaObject::invokeMethod(this, [this, work = std::move(work)] {
+    if (mailboxWasEmpty)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_destroying)
+                    TakeFromLink();
+            },
+            Qt::QueuedConnection);
+}
+
+void Tfrm_framework::TakeFromLink()
+{
+    for (ombrel::ReceiveMailbox::Entry& entry : FLinkMailbox.takeAll()) {
         if (m_destroying)
             return;
-        work();
-    });
+        // Notices of an earlier link would feed the new one's buffer and
+        // no-data watch, or mark it as down.
+        if (entry.generation != FLinkGen.load())
+            continue;
+        switch (entry.kind) {
+        case ombrel::ReceiveMailbox::Kind::Data:
+            ReceivedText(entry.bytes, entry.cut);
+            break;
+        case ombrel::ReceiveMailbox::Kind::Status:
+            ShowLinkStatus(entry.status);
+            break;
+        case ombrel::ReceiveMailbox::Kind::Disconnected:
+            LinkDisconnected();
+            break;
+        }
+    }
 }
 
 void Tfrm_framework::K4TelnetConnected()
@@ -143,53 +169,52 @@ void Tfrm_framework::K4TelnetConnected()
 
 void Tfrm_framework::K4TelnetDataAvailable(const QByteArray& bytes)
 {
-    const qint32 generation = FLinkGen.load();
-    HandToUiThread([this, generation, text = ombrel::WireBytesToText(bytes)] {
-        // Bytes of an earlier link would feed the new one's buffer and
-        // no-data watch.
-        if (generation != FLinkGen.load())
-            return;
-        FLastDataTick = ombrel::TickCount();
-        FsNetworkBuffer += text;
-        ParseNetworkBuffer();
-        FlashDataLED();
-    });
+    PostFromLink(FLinkMailbox.postData(FLinkGen.load(), bytes));
 }
 
 void Tfrm_framework::K4TelnetDisconnected()
 {
-    const qint32 generation = FLinkGen.load();
-    HandToUiThread([this, generation] {
-        // A link made after this notice was raised is not its business.
-        if (generation != FLinkGen.load())
-            return;
-        PollerLED->setColor(LAMP_RED);
-        DataLED->setColor(LAMP_RED);
-        OnLineLED->setColor(LAMP_RED);
-        FbConnectionStatus = false;
-        DisconnectFromRadio();
-        BeginReconnect();
-    });
+    PostFromLink(FLinkMailbox.postDisconnected(FLinkGen.load()));
 }
 
 void Tfrm_framework::K4TelnetStatus(const QString& text)
 {
-    const qint32 generation = FLinkGen.load();
-    HandToUiThread([this, generation, text] {
-        // An earlier link's "Disconnected." would mark the new link as down.
-        if (generation != FLinkGen.load())
-            return;
-        LastNetRequestLabel->setText(text);
-        LastPortlabel->setText(FsPort);
-        LastIP->setText(FsHost);
-        // A peer that closed is only shown here; the no-data timeout starts
-        // the reconnection.
-        if (text == QStringLiteral("Disconnected.")) {
-            OnLineLED->setColor(LAMP_RED);
-            DataLED->setColor(LAMP_RED);
-            FbConnectionStatus = false;
-        }
-    });
+    PostFromLink(FLinkMailbox.postStatus(FLinkGen.load(), text));
+}
+
+void Tfrm_framework::ReceivedText(const QByteArray& bytes, bool cut)
+{
+    FLastDataTick = ombrel::TickCount();
+    // Bytes were dropped in a flood: what waited for its ";" has lost its end.
+    if (cut)
+        FsNetworkBuffer.clear();
+    FsNetworkBuffer += ombrel::WireBytesToText(bytes);
+    ParseNetworkBuffer();
+    FlashDataLED();
+}
+
+void Tfrm_framework::LinkDisconnected()
+{
+    PollerLED->setColor(LAMP_RED);
+    DataLED->setColor(LAMP_RED);
+    OnLineLED->setColor(LAMP_RED);
+    FbConnectionStatus = false;
+    DisconnectFromRadio();
+    BeginReconnect();
+}
+
+void Tfrm_framework::ShowLinkStatus(const QString& text)
+{
+    LastNetRequestLabel->setText(text);
+    LastPortlabel->setText(FsPort);
+    LastIP->setText(FsHost);
+    // A peer that closed is only shown here; the no-data timeout starts
+    // the reconnection.
+    if (text == QStringLiteral("Disconnected.")) {
+        OnLineLED->setColor(LAMP_RED);
+        DataLED->setColor(LAMP_RED);
+        FbConnectionStatus = false;
+    }
 }
 
 void Tfrm_framework::ParseNetworkBuffer()
@@ -240,9 +265,7 @@ void Tfrm_framework::SwitchToNewHost()
 
 void Tfrm_framework::FlashLamp(TLed& lamp)
 {
-    lamp.setColor(LAMP_BLUE);
-    LampFlashPause();
-    lamp.setColor(LAMP_LIME);
+    lamp.flash(LAMP_BLUE, LAMP_LIME, LAMP_FLASH_MS);
 }
 
 void Tfrm_framework::FlashDataLED()

@@ -3,7 +3,8 @@
 // the three timers, the telnet client that talks to the radio, the open
 // capture file and the state of the radio link, the poller and the capture.
 // It runs everything on the user-interface thread; the only other thread is
-// the telnet client's reader, whose events are handed over here as closures.
+// the telnet client's reader, whose events are handed over here through a
+// bounded mailbox.
 // Reply parsing, cleaning and S-unit text live in the radio library; the
 // integrator's arithmetic and the capture file's name and format live in the
 // capture library; the live graph's series, window and renderer live in the
@@ -12,6 +13,7 @@
 #include "GraphSeries.h"
 #include "GraphSpan.h"
 #include "Integrator.h"
+#include "ReceiveMailbox.h"
 #include "ReplyCleaner.h"
 #include "TLed.h"
 #include "WholeNumberSpinBox.h"
@@ -282,9 +284,15 @@ private:
     void K4TelnetDataAvailable(const QByteArray& bytes);
     void K4TelnetDisconnected();
     void K4TelnetStatus(const QString& text);
-    // Runs the work at once on the user-interface thread, queues it from any
-    // other thread; the work is skipped once the window is being destroyed.
-    void HandToUiThread(std::function<void()> work);
+    // The hand-over: every event of the client goes into FLinkMailbox. On
+    // the user-interface thread it is handled at once (with anything still
+    // waiting before it); from the reader, the post that finds the mailbox
+    // empty queues one call of TakeFromLink, which handles all that waits.
+    void PostFromLink(bool mailboxWasEmpty);
+    void TakeFromLink();
+    void ReceivedText(const QByteArray& bytes, bool cut);
+    void ShowLinkStatus(const QString& text);
+    void LinkDisconnected();
     void ParseNetworkBuffer();
     void FlashLamp(TLed& lamp);
 
@@ -330,6 +338,8 @@ private:
     ombrel::TGraphSeries FGraph;
     ombrel::TGraphSpan FSpan;
 
+    // Filled by the reader thread, emptied here (its own lock).
+    ombrel::ReceiveMailbox FLinkMailbox;
     std::unique_ptr<ombrel::K4Telnet> K4Telnet;
     QString m_captureFolder; // empty: the executable's folder
     bool m_destroying = false;

@@ -1,16 +1,12 @@
-// K4Telnet: one Session per connection. The session owns the stream, the
-// libtelnet state and the reader thread; the client keeps the current
-// session and tears a session down only after its reader has been joined,
-// so the reader never sees a closed descriptor or freed Telnet state.
+// K4Telnet: one TelnetSession per connection (TelnetSession.h, which also
+// says how its locks work). The client keeps the current session and tears
+// a session down only after its reader has been joined, so the reader never
+// sees a closed descriptor or freed Telnet state.
 //
 // Threads: connectToRadio(), send() and disconnect() belong to the owner's
 // thread. A handler on the reader thread may call disconnect() (that reader
 // is then joined later, by the next connect or the destructor), as long as
-// the owner's thread is not using the client at that moment.
-//
-// Locking: the Telnet state is fed by the reader (incoming bytes) and by
-// send() (outgoing text), and both produce bytes for the socket, so one
-// mutex per session covers the Telnet state and every write. Events are
+// the owner's thread is not using the client at that moment. Events are
 // raised with no lock held, so an event handler can never block the thread
 // that tears the session down.
 
@@ -18,13 +14,11 @@
 
 #include "RadioProtocol.h"
 #include "TcpStream.h"
+#include "TelnetSession.h"
 #include "Text.h"
-
-#include <libtelnet.h>
 
 #include <QList>
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -34,21 +28,6 @@
 namespace ombrel {
 
 namespace {
-
-// The longest a write may wait for room in the send buffer. Commands are a
-// few bytes a second, so only a peer that stopped reading ever hits this.
-constexpr int WRITE_TIMEOUT_MS = 5000;
-constexpr std::size_t READ_CHUNK = 4096;
-
-// Echo is accepted from the radio (it may echo, we never do); end-of-record
-// both ways; the terminal type is ours to give. libtelnet refuses every
-// option missing from this table.
-const telnet_telopt_t TELNET_OPTIONS[] = {
-    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
-    {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
-    {TELNET_TELOPT_EOR, TELNET_WILL, TELNET_DO},
-    {-1, 0, 0},
-};
 
 // A dotted quad with decimal pieces (leading zeros allowed, never octal).
 std::optional<quint32> parseIPv4(const QString& host)
@@ -62,111 +41,11 @@ std::optional<quint32> parseIPv4(const QString& host)
     return address;
 }
 
-// An exception thrown by an event handler on the reader thread has nowhere
-// to go; it must not end the process.
-template <typename Fn, typename... Args> void raiseFromReader(const Fn& handler, Args&&... args)
-{
-    if (!handler)
-        return;
-    try {
-        handler(std::forward<Args>(args)...);
-    } catch (...) {
-    }
-}
-
 template <typename Fn, typename... Args> void raise(const Fn& handler, Args&&... args)
 {
     if (handler)
         handler(std::forward<Args>(args)...);
 }
-
-struct Session
-{
-    K4Telnet::Events events;
-    QByteArray terminalType;
-    std::unique_ptr<net::TcpStream> stream;
-
-    std::mutex protocolMutex; // guards telnet, incoming, writeError and writes
-    telnet_t* telnet = nullptr;
-    QByteArray incoming;    // text of the bytes being fed in
-    std::string writeError; // first write failure while feeding or sending
-
-    std::atomic<bool> stopping{false};
-    std::thread reader;
-    // Set by the reader itself before it raises any event: a handler that
-    // disconnects on the reader thread may run while the owner is still
-    // storing `reader`, so `reader` cannot tell whose thread this is.
-    std::atomic<std::thread::id> readerThread{};
-
-    Session(K4Telnet::Events e, QByteArray type)
-        : events(std::move(e)), terminalType(std::move(type))
-    {}
-    ~Session()
-    {
-        if (telnet)
-            telnet_free(telnet);
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    static void onTelnetEvent(telnet_t* telnet, telnet_event_t* event, void* userData)
-    {
-        auto* self = static_cast<Session*>(userData);
-        switch (event->type) {
-        case TELNET_EV_DATA:
-            self->incoming.append(event->data.buffer, static_cast<qsizetype>(event->data.size));
-            break;
-        case TELNET_EV_SEND:
-            if (!self->writeError.empty())
-                break; // the stream is broken; later bytes would arrive out of order
-            try {
-                self->stream->writeAll(event->data.buffer, event->data.size, WRITE_TIMEOUT_MS);
-            } catch (const net::SocketError& e) {
-                self->writeError = e.what();
-            }
-            break;
-        case TELNET_EV_TTYPE:
-            if (event->ttype.cmd == TELNET_TTYPE_SEND)
-                telnet_ttype_is(telnet, self->terminalType.constData());
-            break;
-        default:
-            break; // negotiation is answered by libtelnet itself; the rest is noise
-        }
-    }
-
-    void readLoop()
-    {
-        readerThread = std::this_thread::get_id();
-        char buffer[READ_CHUNK];
-        for (;;) {
-            if (stream->waitReadable() != net::TcpStream::WaitResult::Readable || stopping)
-                return;
-            std::size_t received = 0;
-            const auto result = stream->read(buffer, sizeof buffer, received);
-            if (result == net::TcpStream::ReadResult::WouldBlock)
-                continue;
-            if (result == net::TcpStream::ReadResult::Failed)
-                return; // no event: the owner's no-data watch notices the silence
-            if (result == net::TcpStream::ReadResult::Closed) {
-                if (!stopping)
-                    raiseFromReader(events.status, QStringLiteral("Disconnected."));
-                return;
-            }
-            QByteArray text;
-            {
-                std::lock_guard lock(protocolMutex);
-                incoming.clear();
-                writeError.clear(); // a failed negotiation answer shows up as a read error later
-                telnet_recv(telnet, buffer, received);
-                text.swap(incoming);
-            }
-            if (stopping)
-                return;
-            if (!text.isEmpty())
-                raiseFromReader(events.dataAvailable, text);
-        }
-    }
-};
 
 } // namespace
 
@@ -178,14 +57,14 @@ struct K4Telnet::Impl
     int connectTimeoutMs = 2000;
     QByteArray terminalType = QByteArrayLiteral("dumb");
 
-    std::shared_ptr<Session> session;              // the current connection, open or being closed
-    std::atomic<bool> open{false};                 // connected() of the current session
-    std::vector<std::shared_ptr<Session>> retired; // readers that closed their own session
+    std::shared_ptr<TelnetSession> session; // the current connection, open or being closed
+    std::atomic<bool> open{false};          // connected() of the current session
+    std::vector<std::shared_ptr<TelnetSession>> retired; // readers that closed their own session
 
     // Stops a session's reader and waits for it. A session closed from its
     // own reader thread (an event handler that disconnects) cannot join
     // itself; it is kept until the next connect or the destructor.
-    void finish(std::shared_ptr<Session> s) // a copy: it may reset `session`
+    void finish(std::shared_ptr<TelnetSession> s) // a copy: it may reset `session`
     {
         s->stopping = true;
         s->stream->shutdownBoth();
@@ -273,16 +152,14 @@ void K4Telnet::connectToRadio()
     if (m->port < 1 || m->port > 65535)
         throw TelnetError("Port out of range: " + std::to_string(m->port));
 
-    auto s = std::make_shared<Session>(m->events, m->terminalType);
+    auto s = std::make_shared<TelnetSession>(m->events, m->terminalType);
     try {
         s->stream =
             net::TcpStream::connect(*address, static_cast<quint16>(m->port), m->connectTimeoutMs);
     } catch (const net::SocketError& e) {
         throw TelnetError(e.what());
     }
-    s->telnet = telnet_init(TELNET_OPTIONS, &Session::onTelnetEvent, 0, s.get());
-    if (!s->telnet)
-        throw TelnetError("Out of memory for the Telnet state.");
+    s->startProtocol();
 
     m->session = s;
     m->open = true;
@@ -306,27 +183,22 @@ void K4Telnet::connectToRadio()
 
 void K4Telnet::send(const QString& text)
 {
-    const std::shared_ptr<Session> s = m->session;
+    const std::shared_ptr<TelnetSession> s = m->session;
     if (!s || !m->open)
         throw TelnetError("Not connected.");
-    const QByteArray bytes = WireTextToBytes(text);
-    std::lock_guard lock(s->protocolMutex);
-    s->writeError.clear();
-    telnet_send(s->telnet, bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (!s->writeError.empty())
-        throw TelnetError(s->writeError);
+    s->sendText(WireTextToBytes(text));
 }
 
 void K4Telnet::disconnect()
 {
-    const std::shared_ptr<Session> s = m->session;
+    const std::shared_ptr<TelnetSession> s = m->session;
     if (!s || !m->open)
         return;
     // Whatever a handler throws, the socket is closed and the reader joined.
     struct Finisher
     {
         Impl& impl;
-        const std::shared_ptr<Session>& session;
+        const std::shared_ptr<TelnetSession>& session;
         ~Finisher() { impl.finish(session); }
     } finisher{*m, s};
 

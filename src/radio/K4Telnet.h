@@ -5,6 +5,8 @@
 // type, every other option refused) and never reaches the program's text.
 // It knows nothing of windows: its events are plain callbacks, raised on the
 // thread stated for each, and the owner decides how to hand them over.
+// The start of a compressed stream (refused, like every option not named
+// above) is dropped before parsing, so compressed bytes stay plain data.
 
 #include <QByteArray>
 #include <QString>
@@ -64,7 +66,9 @@ public:
     bool connected() const;
 
     // Writes the text's bytes (each character above 127 becomes "?", IAC is
-    // escaped). Throws TelnetError when the write fails.
+    // escaped). Never waits long: when the peer has not taken the bytes
+    // within 100 ms (it stopped reading), or the write fails, the link is
+    // broken for sending and TelnetError is thrown, now and on later sends.
     void send(const QString& text);
 
     // Blocks. When open: raises "Disconnecting.", closes the socket, raises

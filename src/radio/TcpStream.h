@@ -26,6 +26,7 @@ public:
     enum class WaitResult
     {
         Readable, // bytes, the peer's close or an error can be read now
+        Writable, // asked for: the send buffer has room again
         Woken,    // wake() was called
         Failed,   // the socket cannot be waited on any more
     };
@@ -46,15 +47,19 @@ public:
     TcpStream(const TcpStream&) = delete;
     TcpStream& operator=(const TcpStream&) = delete;
 
-    // Blocks until the socket is readable or wake() has been called (the
-    // wake-up stays set, so every later wait returns Woken at once).
-    WaitResult waitReadable();
+    // Blocks until the socket is readable, or also writable when asked, or
+    // wake() has been called (the wake-up stays set, so every later wait
+    // returns Woken at once). Readable wins when both hold.
+    WaitResult waitReady(bool orWritable);
     ReadResult read(char* buffer, std::size_t capacity, std::size_t& received);
 
-    // Writes every byte, waiting at most timeoutMs in all for room in the
-    // send buffer. A closed peer gives an error, never a signal. Throws
-    // SocketError on failure.
-    void writeAll(const char* data, std::size_t size, int timeoutMs);
+    // Writes what the send buffer takes now, without waiting; returns the
+    // number of bytes written (0 when the buffer is full). A closed peer
+    // gives an error, never a signal. Throws SocketError on failure.
+    std::size_t writeSome(const char* data, std::size_t size);
+    // Waits at most timeoutMs for room in the send buffer (or an error that
+    // the next write reports); false when the time ran out.
+    bool waitWritable(int timeoutMs);
 
     // Safe from any thread while another thread waits, reads or writes.
     void wake();

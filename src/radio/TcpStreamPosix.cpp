@@ -118,10 +118,11 @@ std::unique_ptr<TcpStream> TcpStream::connect(quint32 ipv4, quint16 port, int ti
     return stream;
 }
 
-TcpStream::WaitResult TcpStream::waitReadable()
+TcpStream::WaitResult TcpStream::waitReady(bool orWritable)
 {
+    const short socketEvents = orWritable ? POLLIN | POLLOUT : POLLIN;
     for (;;) {
-        pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+        pollfd fds[2] = {{m_socket, socketEvents, 0}, {m_wakeRead, POLLIN, 0}};
         const int rc = ::poll(fds, 2, -1);
         if (rc < 0) {
             if (errno == EINTR)
@@ -132,8 +133,10 @@ TcpStream::WaitResult TcpStream::waitReadable()
             return WaitResult::Woken;
         if (fds[0].revents & POLLNVAL)
             return WaitResult::Failed;
-        if (fds[0].revents != 0)
+        if (fds[0].revents & ~POLLOUT)
             return WaitResult::Readable;
+        if (fds[0].revents & POLLOUT)
+            return WaitResult::Writable;
     }
 }
 
@@ -156,27 +159,28 @@ TcpStream::ReadResult TcpStream::read(char* buffer, std::size_t capacity, std::s
     }
 }
 
-void TcpStream::writeAll(const char* data, std::size_t size, int timeoutMs)
+std::size_t TcpStream::writeSome(const char* data, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::send(m_socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        throw SocketError(systemReason(errno));
+    }
+}
+
+bool TcpStream::waitWritable(int timeoutMs)
 {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
-    while (size > 0) {
-        const ssize_t n = ::send(m_socket, data, size, MSG_NOSIGNAL);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            throw SocketError(systemReason(errno));
-        const int revents = pollUntil(m_socket, POLLOUT, deadline);
-        if (revents < 0)
-            throw SocketError(systemReason(errno));
-        if (revents == 0)
-            throw SocketError(systemReason(ETIMEDOUT));
-        // POLLERR or POLLHUP: the next send() reports the reason.
-    }
+    const int revents = pollUntil(m_socket, POLLOUT, deadline);
+    if (revents < 0)
+        throw SocketError(systemReason(errno));
+    // POLLERR or POLLHUP count as ready: the next write reports the reason.
+    return revents != 0;
 }
 
 void TcpStream::wake()

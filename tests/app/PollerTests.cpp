@@ -34,7 +34,9 @@ TEST_F(PollerTest, TicksAlternateQueriesAndShowEachReplyOnTheNextTick)
 
     tick(); // sm;
     EXPECT_EQ(w->Label6->text(), QStringLiteral("14:05:09"));
-    EXPECT_EQ(w->PollerLED->color(), LIME);
+    // The tick flashes the lamp blue; a timer turns it lime again.
+    EXPECT_EQ(w->PollerLED->color(), QColor(0, 0, 255));
+    EXPECT_TRUE(WaitUntil([&] { return w->PollerLED->color() == LIME; }));
     ASSERT_TRUE(WaitUntil([&] { return peer->smReply() == smReply; }));
 
     tick(); // smh;fa; and the bar reading shown
@@ -269,10 +271,21 @@ TEST_F(PollerTest, StopWhilePollingPaintsThePollerLampRed)
 {
     startPolling();
     tick();
-    ASSERT_EQ(w->PollerLED->color(), LIME);
+    ASSERT_TRUE(WaitUntil([&] { return w->PollerLED->color() == LIME; }));
     w->bStopPollerClick();
     EXPECT_EQ(w->PollerLED->color(), RED);
     EXPECT_TRUE(w->lReturnedData->text().isEmpty());
+}
+
+TEST_F(PollerTest, StopDuringAFlashLeavesTheLampRed)
+{
+    startPolling();
+    tick();
+    ASSERT_TRUE(w->PollerLED->flashing());
+    w->bStopPollerClick();
+    // The flash's end must not paint over the red of the stopped poller.
+    WaitUntil([] { return false; }, std::chrono::milliseconds(60));
+    EXPECT_EQ(w->PollerLED->color(), RED);
 }
 
 // What one tick makes of the replies received before it, starting from a

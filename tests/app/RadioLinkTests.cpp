@@ -48,7 +48,8 @@ TEST_F(RadioLinkTest, ConnectingShowsTheLinkAndSendsTheConnectCommandsFirst)
     EXPECT_FALSE(w->bEndCapture->isEnabled());
     // The frequency reply is taken from the buffer as it arrives.
     EXPECT_TRUE(WaitUntil([&] { return peer->frequencyHz() == 14074000; }));
-    EXPECT_EQ(w->DataLED->color(), LIME);
+    // The data lamp flashes for the reply and then shows lime.
+    EXPECT_TRUE(WaitUntil([&] { return w->DataLED->color() == LIME; }));
 }
 
 TEST_F(RadioLinkTest, TelnetNegotiationIsAnsweredAndNeverReachesTheReplies)
@@ -416,8 +417,9 @@ TEST_F(RadioLinkTest, HundredReconnectCyclesLeaveNoThreadOrSocketBehind)
         return threadCount() <= threads &&
                ombrel::test::CountProcEntries("/proc/self/fd") <= descriptors;
     })) << ombrel::test::CountProcEntries("/proc/self/task")
-        << " threads (" << threads << " before), " << ombrel::test::CountProcEntries("/proc/self/fd")
-        << " descriptors (" << descriptors << " before)";
+        << " threads (" << threads << " before), "
+        << ombrel::test::CountProcEntries("/proc/self/fd") << " descriptors (" << descriptors
+        << " before)";
 }
 
 } // namespace

@@ -69,7 +69,13 @@ Server::Impl::Faults Server::Impl::faults(const Session& s) const
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - s.connectedAt)
             .count();
     std::lock_guard lock(mutex);
-    Faults f{silent, false, options.byteByByte, FAULT_CHECK_MS};
+    Faults f{silent,
+             false,
+             options.byteByByte,
+             FAULT_CHECK_MS,
+             options.floodReplies,
+             options.dripBytesPerSec,
+             options.telnetFlood};
     if (options.silentAfterSec > 0 && elapsedMs >= options.silentAfterSec * 1000LL)
         f.silent = true;
     if (options.closeAfterSec > 0) {
@@ -179,6 +185,13 @@ bool Server::Impl::handleCommand(Session& s, const std::string& command)
     } else if (name == "SMH") {
         reply = FormatSMH(reading());
         mnemonicLength = 3;
+        std::int64_t huge;
+        {
+            std::lock_guard lock(mutex);
+            huge = options.hugeReplyBytes;
+        }
+        if (huge > static_cast<std::int64_t>(reply.size()))
+            reply.insert(mnemonicLength, static_cast<std::size_t>(huge) - reply.size(), ' ');
     } else if (name != "K41" && !body.empty()) {
         reply = std::string(body) + "?;";
     }
@@ -228,6 +241,7 @@ void Server::Impl::serve(Connection* connection, int fd)
         s.weAsked[OPT_TTYPE] = s.weAsked[OPT_NAWS] = s.weAsked[OPT_SGA] = true;
         open = send(s, opening);
     }
+    open = open && openWithCompressionStart(s);
 
     std::string data;
     std::vector<Event> events;
@@ -236,8 +250,15 @@ void Server::Impl::serve(Connection* connection, int fd)
         const Faults f = faults(s);
         if (f.closeNow)
             break;
+        if (f.telnetFlood) {
+            open = sendTelnetFlood(s);
+            continue;
+        }
+        int waitMs = f.msToNextCheck;
+        if (!sendFloods(s, f, waitMs))
+            break;
         pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, f.msToNextCheck);
+        const int ready = ::poll(&p, 1, waitMs);
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0)

@@ -272,10 +272,9 @@ void Server::closeAllConnections()
     // not keep this call waiting for its new link to end.
     const std::uint64_t lastClosed = m->acceptedCount;
     m->changed.wait(lock, [&] {
-        return std::all_of(m->connections.begin(), m->connections.end(),
-                           [&](const Impl::Connection& c) {
-                               return c.finished || c.serial > lastClosed;
-                           });
+        return std::all_of(
+            m->connections.begin(), m->connections.end(),
+            [&](const Impl::Connection& c) { return c.finished || c.serial > lastClosed; });
     });
 }
 

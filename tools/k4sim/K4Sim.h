@@ -32,7 +32,22 @@
 //   mnemonic ("SM\xB017;"), so an FA reply no longer parses as a frequency.
 // - Silence (silentAfterSec, setSilent) suppresses everything the server
 //   would send; commands are still received and recorded.
+// - Floods, for trying how the client copes (each can be switched while
+//   running and applies to every open connection):
+//   floodReplies: besides the answers, SMH replies go out back to back, as
+//   fast as the link takes them.
+//   dripBytesPerSec: besides the answers, a stream of SMH replies goes out
+//   one byte per write (one segment each), N bytes a second.
+//   hugeReplyBytes: every SMH reply is padded with spaces after "SMH" to N
+//   bytes ("SMH      ...-073;"), so one answer can be megabytes long.
+//   telnetFlood: the connection sends IAC DO requests for options the client
+//   refuses, back to back, and never reads again (commands go unanswered).
+//   compressStartBytes (read when a connection opens): the connection starts
+//   with IAC SB COMPRESS2 IAC SE and then about N bytes of a zlib stream
+//   (DeflateBomb) that inflates to "SMH-042;" over and over, as a server
+//   would that starts compression although the client refused it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,14 +65,19 @@ struct Options
     std::uint32_t seed = 1; // noise model seed
 
     // Faults. A value of 0 (or false) switches the fault off.
-    int silentAfterSec = 0;         // stop answering after N s of a connection
-    int closeAfterSec = 0;          // close each connection after N s
-    bool refuseConnections = false; // do not listen: a connect() is refused
-    bool byteByByte = false;        // split every reply into single-byte writes
-    bool telnetNegotiation = false; // open each connection with Telnet option requests
-    bool noSeparators = false;      // send text without any ";"
-    bool highBytes = false;         // mix bytes of 128 and more into replies
-    bool echoReceived = false;      // print each received command to stdout, one a line
+    int silentAfterSec = 0;              // stop answering after N s of a connection
+    int closeAfterSec = 0;               // close each connection after N s
+    bool refuseConnections = false;      // do not listen: a connect() is refused
+    bool byteByByte = false;             // split every reply into single-byte writes
+    bool telnetNegotiation = false;      // open each connection with Telnet option requests
+    bool noSeparators = false;           // send text without any ";"
+    bool highBytes = false;              // mix bytes of 128 and more into replies
+    bool echoReceived = false;           // print each received command to stdout, one a line
+    bool floodReplies = false;           // send SMH replies back to back, without end
+    int dripBytesPerSec = 0;             // send SMH replies one byte per write at this rate
+    std::int64_t hugeReplyBytes = 0;     // pad every SMH reply to this many bytes
+    bool telnetFlood = false;            // send Telnet requests without end, never read
+    std::int64_t compressStartBytes = 0; // open with a compression start and this much zlib data
 };
 
 // What the simulator has seen on its connections (for tests).
@@ -106,6 +126,12 @@ public:
     void setHighBytes(bool on);
     void setEchoReceived(bool on);
     void setFrequencyHz(std::int64_t hz);
+    // The floods (see above).
+    void setFloodReplies(bool on);
+    void setDripBytesPerSec(int bytesPerSec);
+    void setHugeReplyBytes(std::int64_t bytes);
+    void setTelnetFlood(bool on);
+    void setCompressStartBytes(std::int64_t bytes);
     // Fixes the next readings (dBm, any value) instead of the noise model;
     // empty = model.
     void setFixedReadingDbm(std::optional<int> dbm);
@@ -151,5 +177,9 @@ int DbmToBar(int dbm);
 std::string FormatFA(std::int64_t hz); // "FA00014074000;"
 std::string FormatSM(int bar);         // "SM05;" (two digits, 0..99)
 std::string FormatSMH(int dbm);        // "SMH-073;"
+
+// A complete zlib stream of about `bytes` bytes (at least a few dozen) that
+// inflates to "SMH-042;" repeated, about 147 times its own size.
+std::string DeflateBomb(std::size_t bytes);
 
 } // namespace k4sim

@@ -44,6 +44,8 @@ struct Server::Impl
         std::array<bool, 256> clientWill{};
         std::array<bool, 256> weWill{};
         std::string pending;
+        std::string drip; // the drip stream's bytes still to go
+        SteadyClock::time_point nextDrip = SteadyClock::now();
     };
 
     // The faults as they apply to one connection at one moment.
@@ -53,6 +55,9 @@ struct Server::Impl
         bool closeNow;
         bool byteByByte;
         int msToNextCheck;
+        bool floodReplies;
+        int dripBytesPerSec;
+        bool telnetFlood;
     };
 
     explicit Impl(Options o) : options(std::move(o)), noise(options.seed) {}
@@ -69,6 +74,11 @@ struct Server::Impl
     bool send(const Session& s, const std::string& bytes);
     bool handleTelnet(Session& s, const telnet::Event& event);
     bool handleCommand(Session& s, const std::string& command);
+    // The floods (Floods.cpp). Each returns false once the link is gone;
+    // `waitMs` is shortened to when the flood wants to send next.
+    bool openWithCompressionStart(Session& s);
+    bool sendFloods(Session& s, const Faults& f, int& waitMs);
+    bool sendTelnetFlood(Session& s);
     int reading();
 
     template <class T> void set(T Options::*field, T value)

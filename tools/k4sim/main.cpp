@@ -31,6 +31,12 @@ const char* const USAGE =
     "  --no-separators   send replies without any \";\"\n"
     "  --high-bytes      put a byte 0xB0 into every reading reply\n"
     "  --echo            print each received command, one a line\n"
+    "  --flood           send SMH replies back to back, without end\n"
+    "  --drip N          send SMH replies one byte per write, N bytes a second\n"
+    "  --huge-reply N    pad every SMH reply with spaces to N bytes\n"
+    "  --telnet-flood    send Telnet option requests without end, never read\n"
+    "  --compress-start N  open each connection with IAC SB COMPRESS2 IAC SE\n"
+    "                    and about N bytes of zlib data (\"SMH-042;\" inflated)\n"
     "  --help            show this text\n";
 
 [[noreturn]] void fail(const std::string& message)
@@ -91,6 +97,16 @@ int main(int argc, char** argv)
             options.highBytes = true;
         } else if (a == "--echo") {
             options.echoReceived = true;
+        } else if (a == "--flood") {
+            options.floodReplies = true;
+        } else if (a == "--drip") {
+            options.dripBytesPerSec = static_cast<int>(number(argc, argv, i, 1, 1'000'000));
+        } else if (a == "--huge-reply") {
+            options.hugeReplyBytes = number(argc, argv, i, 0, 1LL << 32);
+        } else if (a == "--telnet-flood") {
+            options.telnetFlood = true;
+        } else if (a == "--compress-start") {
+            options.compressStartBytes = number(argc, argv, i, 0, 1LL << 30);
         } else {
             fail("unknown option: " + a);
         }
