@@ -121,6 +121,7 @@ void Tfrm_framework::PollerTimer()
         return;
     }
 
+    const bool linkUpBeforeQuery = FbConnectionStatus;
     if (FbCommandedStatus) {
         if (iPollState != 0) {
             SendToRadio(QString::fromUtf16(ombrel::CMD_SMETER_HIGH_RES));
@@ -132,7 +133,10 @@ void Tfrm_framework::PollerTimer()
         }
     }
 
-    FlashPollerLED();
+    // A send that failed just now gave the link up and painted the lamps
+    // red; a flash would show the stopped poller lime again.
+    if (!linkUpBeforeQuery || FbConnectionStatus)
+        FlashPollerLED();
 
     // The bar keeps the last reading; each tick applies it again.
     FsmRadioResponse = FCleanerRegex.clean(FsmRadioResponse);
