@@ -279,6 +279,9 @@ bool LongCapture(int hours, int spanMinutes)
     for (int period = 1; period <= rows; ++period) {
         for (int s = 0; s < PERIOD_S; ++s)
             unanswered += rig.tick() ? 0 : 1;
+        // The simulator records every command it sees; in this process its
+        // record would be counted as the program's memory.
+        rig.sim->clearObserved();
         if (period == PERIODS_PER_HOUR) {
             afterHour = soak::Measure();
             soak::Print("after the first hour", afterHour);

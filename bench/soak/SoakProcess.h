@@ -37,8 +37,9 @@ inline ProcessFigures Measure()
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
-        const bool pooled = comm.open(QIODevice::ReadOnly) &&
-                            comm.readAll().trimmed() == QByteArrayLiteral("Thread (pooled)");
+        if (!comm.open(QIODevice::ReadOnly))
+            continue; // ended while the folder was read
+        const bool pooled = comm.readAll().trimmed() == QByteArrayLiteral("Thread (pooled)");
         ++(pooled ? figures.pooledThreads : figures.threads);
     }
     figures.descriptors = CountEntries("/proc/self/fd");
