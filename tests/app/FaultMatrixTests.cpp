@@ -433,6 +433,9 @@ INSTANTIATE_TEST_SUITE_P(
                      t.sim->setNoSeparators(false);
                  },
                  Loss::None},
+        FaultRow{"RepliesWithoutSeparators", Nothing,
+                 [](FaultMatrixTest& t) { t.sim->setNoSeparators(true); },
+                 [](FaultMatrixTest& t) { t.sim->setNoSeparators(false); }, Loss::None},
         FaultRow{"BytesOf128AndMore", Nothing,
                  [](FaultMatrixTest& t) { t.sim->setHighBytes(true); },
                  [](FaultMatrixTest& t) { t.sim->setHighBytes(false); }, Loss::None, 0, true},
