@@ -195,6 +195,9 @@ void Tfrm_framework::WriteCaptureRow(const QString& sDataToWrite)
 void Tfrm_framework::AccumulateReading(const QString& reading)
 {
     const ombrel::ReadingLabels labels = FIntegrator.addReading(reading, QLocale());
+    // A reading that was not counted leaves the figures as they stood.
+    if (!labels.counted)
+        return;
     lAverageCount->setText(labels.lAverageCount);
     lAccumulatorTotal->setText(labels.lAccumulatorTotal);
     lRunningAverage->setText(labels.lRunningAverage);

@@ -6,6 +6,7 @@
 #include "CaptureFileReader.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -323,6 +324,31 @@ TEST_F(CaptureTest, ARowThatCannotBeWrittenStopsTheCapture)
     // The graph keeps the failed period's point.
     ASSERT_EQ(peer->graph().Count(), 2);
     EXPECT_EQ(peer->graph().Values()[1], -97.0);
+}
+
+TEST_F(CaptureTest, RepliesThatAreNoMeasurementLeaveTheAveragesAlone)
+{
+    begin();
+    // "SMH--73;" cleans to "--73", which is no number.
+    for (const char* smh : {"-073", "--73", "-073", "--73"})
+        reading(smh);
+    EXPECT_EQ(w->lAverageCount->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->lAccumulatorTotal->text(), QStringLiteral("-146"));
+    EXPECT_EQ(w->lRunningAverage->text(), QLocale().toString(-73.0, 'f', 1));
+    EXPECT_EQ(closePeriod(), QStringLiteral("2025-01-31,12:34:56,--73,-73.0"));
+    EXPECT_EQ(w->lAverage->text(), QStringLiteral("-73"));
+
+    // Twenty nines: far beyond any reading, and past what a 64-bit total holds.
+    clock.advanceMs(15000);
+    reading("99999999999999999999");
+    reading("99999999999999999999");
+    EXPECT_EQ(w->lAverageCount->text(), QStringLiteral("2")); // as the last reading left it
+    EXPECT_EQ(w->lAccumulatorTotal->text(), QStringLiteral("-146"));
+    EXPECT_EQ(w->lReturnedData->text(), QStringLiteral("SMH99999999999999999999;"));
+    EXPECT_EQ(closePeriod(), QStringLiteral("2025-01-31,12:35:11,,"));
+    EXPECT_TRUE(w->lAverage->text().isEmpty());
+    ASSERT_EQ(peer->graph().Count(), 1);
+    EXPECT_EQ(peer->graph().Values()[0], -73.0);
 }
 
 TEST_F(CaptureTest, ClosingTheProgramEndsTheCaptureWithEveryRowWritten)
