@@ -13,8 +13,11 @@
 namespace ombrel {
 
 // Makes S usable in a file name: strips leading and trailing characters at
-// or below the space, replaces control characters, the double quote and
-// * / : < > ? \ | with "_", then drops trailing dots and spaces.
+// or below the space and control characters, replaces control characters
+// inside, the double quote and * / : < > ? \ | with "_", then drops
+// trailing dots and spaces. DEL and the bidirectional marks, embeddings,
+// overrides and isolates (U+061C, U+200E/F, U+202A-E, U+2066-9) count as
+// control characters.
 QString SafeFileNamePart(QStringView S);
 
 // `FsDTG` proposed for a capture begun at utc: "20250131-123456Z", then
