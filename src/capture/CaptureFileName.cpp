@@ -3,6 +3,7 @@
 #include "Numbers.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace ombrel {
 
@@ -99,6 +100,14 @@ QString CaptureFilePath(QStringView FsFilePath, QStringView FsDTG)
     QString path = FsFilePath.toString();
     path += QDir::separator();
     path += FsDTG;
+    return path;
+}
+
+QByteArray CaptureFileNativePath(const QByteArray& folder, QStringView FsDTG)
+{
+    QByteArray path = folder;
+    path += QDir::separator().toLatin1();
+    path += QFile::encodeName(FsDTG.toString());
     return path;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Timestamp.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -36,5 +37,8 @@ std::optional<QString> EditedCaptureFileName(QStringView typed);
 // platform's separator (the folder as ExecutableFolder() gives it, native
 // separators, no trailing one).
 QString CaptureFilePath(QStringView FsFilePath, QStringView FsDTG);
+// The same path as the system's bytes, from the folder's own bytes: a folder
+// whose name is no valid text keeps its name (its QString form does not).
+QByteArray CaptureFileNativePath(const QByteArray& folder, QStringView FsDTG);
 
 } // namespace ombrel

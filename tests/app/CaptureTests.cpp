@@ -12,6 +12,9 @@
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace apptest;
 using ombrel::BoxKind;
@@ -188,6 +191,10 @@ struct CreateFailure
     int error;
     // Prepares the folder; returns the folder capture files go to.
     QString (*prepare)(const QString& folder);
+    // Files may not grow at all, as on a full disk.
+    bool fullDisk;
+    // What the capture folder holds afterwards: what was there before.
+    QStringList filesAfter;
 };
 
 void PrintTo(const CreateFailure& c, std::ostream* os)
@@ -199,14 +206,24 @@ class CreateFailureTest : public CaptureFixture, public ::testing::WithParamInte
 {
 };
 
+const QString OUTSIDE_BYTES = QStringLiteral("a file outside the capture folder\n");
+
 TEST_P(CreateFailureTest, SaysWhyAndLeavesNoCapture)
 {
     pollRadio();
     const CreateFailure& c = GetParam();
-    peer->setCaptureFolder(c.prepare(captureDir.path()));
+    const QString folder = c.prepare(captureDir.path());
+    peer->setCaptureFolder(folder);
     dialogs.expect(BoxKind::Plain);
 
-    w->bBeginCapture->click();
+    {
+        std::optional<ombrel::test::FileSizeLimit> limit;
+        if (c.fullDisk) {
+            limit.emplace(0);
+            ASSERT_TRUE(limit->ok());
+        }
+        w->bBeginCapture->click();
+    }
 
     ASSERT_EQ(dialogs.boxes().size(), 1u);
     EXPECT_EQ(dialogs.boxes()[0].text,
@@ -217,24 +234,67 @@ TEST_P(CreateFailureTest, SaysWhyAndLeavesNoCapture)
     EXPECT_FALSE(peer->writerOpen());
     ExpectUnlocked(*w, true);
     EXPECT_EQ(w->lFileName->text(), QStringLiteral("20250131-123456Z-14Mhz.csv"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System), c.filesAfter);
+    // Nothing outside the folder was written through a link.
+    const QString outside = captureDir.filePath(QStringLiteral("outside.csv"));
+    if (QFile::exists(outside)) {
+        EXPECT_EQ(FileBytes(outside), OUTSIDE_BYTES.toLatin1());
+    }
+    EXPECT_FALSE(QFile::exists(captureDir.filePath(QStringLiteral("made-through-a-link.csv"))));
 
     // With no capture the next period close writes nothing.
     w->UserTimerTimer();
     EXPECT_TRUE(w->lWrittenData->text().isEmpty());
 }
 
+const QString CAPTURE_NAME = QStringLiteral("20250131-123456Z-14Mhz.csv");
+
 INSTANTIATE_TEST_SUITE_P(
     Places, CreateFailureTest,
     ::testing::Values(
-        CreateFailure{"MissingFolder", ENOENT,
-                      [](const QString& folder) { return folder + QStringLiteral("/gone"); }},
-        CreateFailure{"FullDisk", ENOSPC,
+        CreateFailure{"MissingFolder",
+                      ENOENT,
+                      [](const QString& folder) { return folder + QStringLiteral("/gone"); },
+                      false,
+                      {}},
+        // A failed start leaves no empty file behind ...
+        CreateFailure{"FullDisk", EFBIG, [](const QString& folder) { return folder; }, true, {}},
+        // ... but never removes one that was there before.
+        CreateFailure{"FullDiskOverAnOlderFile",
+                      EFBIG,
                       [](const QString& folder) {
-                          // The header cannot be written to a device that is always full.
-                          QFile::link(QStringLiteral("/dev/full"),
-                                      folder + QStringLiteral("/20250131-123456Z-14Mhz.csv"));
+                          QFile old(folder + u'/' + CAPTURE_NAME);
+                          if (old.open(QIODevice::WriteOnly))
+                              old.write("an older capture\r\n");
                           return folder;
-                      }}),
+                      },
+                      true,
+                      {CAPTURE_NAME}},
+        // The name is a link to a file outside the folder: refused, not
+        // followed.
+        CreateFailure{"SymbolicLink",
+                      ELOOP,
+                      [](const QString& folder) {
+                          QFile outside(folder + QStringLiteral("/outside.csv"));
+                          if (outside.open(QIODevice::WriteOnly))
+                              outside.write(OUTSIDE_BYTES.toLatin1());
+                          QDir(folder).mkdir(QStringLiteral("captures"));
+                          QFile::link(QStringLiteral("../outside.csv"),
+                                      folder + QStringLiteral("/captures/") + CAPTURE_NAME);
+                          return folder + QStringLiteral("/captures");
+                      },
+                      false,
+                      {CAPTURE_NAME}},
+        CreateFailure{"DanglingSymbolicLink",
+                      ELOOP,
+                      [](const QString& folder) {
+                          QDir(folder).mkdir(QStringLiteral("captures"));
+                          QFile::link(QStringLiteral("../made-through-a-link.csv"),
+                                      folder + QStringLiteral("/captures/") + CAPTURE_NAME);
+                          return folder + QStringLiteral("/captures");
+                      },
+                      false,
+                      {CAPTURE_NAME}}),
     [](const ::testing::TestParamInfo<CreateFailure>& info) {
         return std::string(info.param.name);
     });
@@ -349,6 +409,55 @@ TEST_F(CaptureTest, RepliesThatAreNoMeasurementLeaveTheAveragesAlone)
     EXPECT_TRUE(w->lAverage->text().isEmpty());
     ASSERT_EQ(peer->graph().Count(), 1);
     EXPECT_EQ(peer->graph().Values()[0], -73.0);
+}
+
+TEST_F(CaptureTest, ACaptureFileDeletedWhileItRunsIsWrittenAgainWithEveryRow)
+{
+    begin();
+    reading("-95");
+    QByteArray expected = CAPTURE_FILE_START + closePeriod().toLatin1() + "\r\n";
+    ASSERT_TRUE(QFile::remove(capturePath())); // as rm does
+
+    clock.advanceMs(15000);
+    reading("-97");
+    expected += closePeriod().toLatin1() + "\r\n";
+    EXPECT_EQ(FileBytes(capturePath()), expected);
+    // The capture goes on in the new file.
+    clock.advanceMs(15000);
+    reading("-99");
+    expected += closePeriod().toLatin1() + "\r\n";
+    w->bEndCaptureClick();
+
+    EXPECT_TRUE(dialogs.boxes().empty());
+    EXPECT_EQ(FileBytes(capturePath()), expected);
+    EXPECT_EQ(ombrel::ReadCaptureFile(capturePath()).points.values,
+              (std::vector<double>{-95, -97, -99}));
+}
+
+TEST_F(CaptureTest, ADeletedCaptureFileThatCannotBeMadeAgainStopsTheCapture)
+{
+    const QString folder = captureDir.filePath(QStringLiteral("sub"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    peer->setCaptureFolder(folder);
+    begin();
+    reading("-95");
+    closePeriod();
+    ASSERT_TRUE(QFile::remove(capturePathIn(folder)));
+    ASSERT_TRUE(QDir().rmdir(folder));
+
+    clock.advanceMs(15000);
+    reading("-97");
+    dialogs.expect(BoxKind::Plain);
+    const QString row = closePeriod();
+
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_EQ(dialogs.boxes()[0].text,
+              QStringLiteral("Writing to the capture file failed; capture stopped.\r\r") +
+                  capturePathIn(folder) + u'\r' + SystemErrorText(ENOENT));
+    EXPECT_EQ(w->lWrittenData->text(), row);
+    EXPECT_FALSE(peer->captureOpen());
+    EXPECT_FALSE(peer->writerOpen());
+    EXPECT_FALSE(w->bEndCapture->isEnabled());
 }
 
 TEST_F(CaptureTest, ClosingTheProgramEndsTheCaptureWithEveryRowWritten)
