@@ -15,6 +15,7 @@
 #include "ReplyCleaner.h"
 #include "TLed.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
@@ -262,9 +263,9 @@ private:
     // Shows the row of a closed period and appends it to the capture file;
     // a failed write ends the capture.
     void WriteCaptureRow(const QString& sDataToWrite);
-    // Where capture files go: the executable's folder unless a test has
-    // pointed the window elsewhere.
-    QString CaptureFolder() const;
+    // Where capture files go, as the system's bytes: the executable's folder
+    // unless a test has pointed the window elsewhere.
+    QByteArray CaptureFolder() const;
 
     // --- State (user-interface thread only, except FLinkGen). ---
     qint32 iPollState = 0;
@@ -298,7 +299,7 @@ private:
     ombrel::TGraphSpan FSpan;
 
     std::unique_ptr<ombrel::K4Telnet> K4Telnet;
-    QString m_captureFolder; // empty: the executable's folder
+    QByteArray m_captureFolder; // empty: the executable's folder
     bool m_destroying = false;
     bool m_shown = false;
 

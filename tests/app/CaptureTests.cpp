@@ -4,6 +4,7 @@
 #include "CaptureTestSupport.h"
 
 #include "CaptureFileReader.h"
+#include "Dialogs.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -12,8 +13,16 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
 #include <vector>
 
 using namespace apptest;
@@ -458,6 +467,85 @@ TEST_F(CaptureTest, ADeletedCaptureFileThatCannotBeMadeAgainStopsTheCapture)
     EXPECT_FALSE(peer->captureOpen());
     EXPECT_FALSE(peer->writerOpen());
     EXPECT_FALSE(w->bEndCapture->isEnabled());
+}
+
+// The bytes of a file named by the system's own bytes.
+QByteArray NativeFileBytes(const QByteArray& path)
+{
+    std::ifstream file(path.toStdString(), std::ios::binary);
+    return QByteArray::fromStdString(
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+}
+
+// "café" in Latin-1: no valid UTF-8, so no QString can name it.
+QByteArray NonUtf8Folder(const QTemporaryDir& parent)
+{
+    return QFile::encodeName(parent.path()) + "/caf\xE9";
+}
+
+TEST_F(CaptureTest, AFolderWhoseNameIsNoValidTextKeepsItsCaptures)
+{
+    const QByteArray folder = NonUtf8Folder(captureDir);
+    ASSERT_EQ(::mkdir(folder.constData(), 0777), 0);
+    peer->setCaptureFolder(folder);
+    begin();
+    reading("-95");
+    const QString row = closePeriod();
+    w->bEndCaptureClick();
+
+    EXPECT_TRUE(dialogs.boxes().empty());
+    EXPECT_EQ(NativeFileBytes(folder + "/20250131-123456Z.csv"),
+              CAPTURE_FILE_START + row.toLatin1() + "\r\n");
+    EXPECT_TRUE(captureFiles().isEmpty()); // nothing beside the folder
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/20250131-123456Z.csv")));
+}
+
+// Run twice: by the test runner, which copies this program into a folder
+// whose name is no valid UTF-8 and starts the copy on this test alone; and
+// in that copy, which captures with no folder of the test's own, so the file
+// must land beside the program.
+TEST_F(CaptureTest, CapturesGoBesideAnExecutableInAFolderWhoseNameIsNoValidText)
+{
+    constexpr const char* CHILD = "OMBREL_TEST_EXECUTABLE_FOLDER";
+    if (const char* expected = std::getenv(CHILD)) {
+        EXPECT_EQ(ombrel::ExecutableFolderName(), QByteArray(expected));
+        peer->setCaptureFolder(QByteArray());
+        begin();
+        w->bEndCaptureClick();
+        EXPECT_EQ(NativeFileBytes(QByteArray(expected) + "/20250131-123456Z.csv"),
+                  CAPTURE_FILE_START);
+        return;
+    }
+    const QByteArray folder = NonUtf8Folder(captureDir);
+    ASSERT_EQ(::mkdir(folder.constData(), 0777), 0);
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::filesystem::path copy = folder.toStdString() + "/" + self.filename().string();
+    std::error_code error;
+    std::filesystem::create_hard_link(self, copy, error);
+    if (error) {
+        ASSERT_TRUE(std::filesystem::copy_file(self, copy));
+    }
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back(std::string(CHILD) + "=" + folder.toStdString());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = copy.string();
+    std::string filter =
+        "--gtest_filter=" +
+        std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "." +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(NativeFileBytes(folder + "/20250131-123456Z.csv"), CAPTURE_FILE_START);
 }
 
 TEST_F(CaptureTest, ClosingTheProgramEndsTheCaptureWithEveryRowWritten)
