@@ -143,8 +143,12 @@ bool parseSource(const ReadRaw& readRaw, std::uint64_t sizeHint, std::size_t chu
     std::size_t capacity = std::max<std::size_t>(chunkBytes, 1);
     auto text = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t kept = 0; // the start of a line whose end is still to come
+    // A line grown past the longest row is no row: the rest of it, up to its
+    // end, is dropped as it comes rather than kept, so memory stays at a
+    // piece (and one row) whatever the file holds.
+    bool skipping = false;
     for (;;) {
-        if (kept == capacity) { // a line longer than a piece
+        if (kept == capacity) { // a row longer than a piece
             auto bigger = std::make_unique_for_overwrite<char[]>(capacity * 2);
             std::memcpy(bigger.get(), text.get(), kept);
             text = std::move(bigger);
@@ -154,12 +158,31 @@ bool parseSource(const ReadRaw& readRaw, std::uint64_t sizeHint, std::size_t chu
         if (n < 0)
             return false;
         if (n == 0) {
-            parser.parseAll({text.get(), kept});
+            if (!skipping)
+                parser.parseAll({text.get(), kept});
             return true;
         }
         const std::size_t filled = kept + static_cast<std::size_t>(n);
-        const std::size_t used = parser.parseCompleteLines({text.get(), filled});
+        std::size_t start = 0;
+        if (skipping) {
+            const char* const begin = text.get();
+            const char* const end = begin + filled;
+            const char* const lineEnd =
+                std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+            if (lineEnd == end) {
+                kept = 0;
+                continue;
+            }
+            skipping = false;
+            start = static_cast<std::size_t>(lineEnd - text.get());
+        }
+        const std::size_t used =
+            start + parser.parseCompleteLines({text.get() + start, filled - start});
         kept = filled - used;
+        if (kept > CAPTURE_MAX_LINE_BYTES) {
+            skipping = true;
+            kept = 0;
+        }
         std::memmove(text.get(), text.get() + used, kept);
     }
 }

@@ -14,7 +14,8 @@
 // Windows-1252 is needed, and nothing is decoded to a QString.
 //
 // The file is read and parsed in pieces, so memory holds one piece and the
-// points, never the whole file.
+// points, never the whole file, and a line too long to be a row is skipped
+// without being kept.
 
 #include "Timestamp.h"
 
@@ -48,6 +49,9 @@ struct CaptureReadResult
 };
 
 inline constexpr std::size_t CAPTURE_READ_CHUNK_BYTES = 1 << 20;
+// No capture row is longer (the writer's are under 100 bytes): a longer
+// line, line end not counted, is skipped whole, wherever the pieces cut it.
+inline constexpr std::size_t CAPTURE_MAX_LINE_BYTES = 4096;
 
 // Opens the file with the shared capture lock (refused while a capture is
 // being written to it), reads all of it and parses it.

@@ -170,6 +170,8 @@ void CaptureLineParser::parseAll(std::string_view text)
 
 void CaptureLineParser::parseLine(const char* begin, const char* end)
 {
+    if (static_cast<std::size_t>(end - begin) > CAPTURE_MAX_LINE_BYTES)
+        return;
     // Fields after the fourth are ignored, so only four commas matter.
     std::array<const char*, 4> commas;
     int commaCount = 0;
