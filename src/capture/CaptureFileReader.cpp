@@ -1,195 +1,217 @@
 #include "CaptureFileReader.h"
 
 #include "CaptureLineParser.h"
+#include "CaptureTextPieces.h"
 #include "LockedFile.h"
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace ombrel {
 
 namespace {
+
+using capture_text::LinePieces;
+using capture_text::Piece;
+using capture_text::ReadRaw;
+using capture_text::TextEncoding;
+using capture_text::TextSource;
 
 // Rows with a reading, as the writer writes them, take at least this many
 // bytes ("2025-01-31,12:00:00,5,5.0" and CR LF); the points are reserved
 // for that many rows in the file, so they are allocated once.
 constexpr std::uint64_t SHORTEST_ROW_BYTES = 27;
 
-enum class TextEncoding
+// Room for as many rows as bytes of text could hold, so the points are not
+// regrown; capped, so that a huge file that is no capture at all does not
+// claim its size in memory before a single row is read.
+void reserveFor(std::uint64_t textBytes, CapturePoints& points)
 {
-    EightBit,
-    Utf16Le,
-    Utf16Be
-};
+    constexpr std::uint64_t MAX_RESERVED_ROWS = 16 * 1024 * 1024;
+    const auto rows = static_cast<std::size_t>(
+        std::min<std::uint64_t>(textBytes / SHORTEST_ROW_BYTES + 1, MAX_RESERVED_ROWS));
+    points.times.reserve(rows);
+    points.values.reserve(rows);
+}
 
-// A source of raw bytes: the count read, 0 at the end, -1 on failure.
-using ReadRaw = std::function<std::ptrdiff_t(char*, std::size_t)>;
+void parsePiece(const Piece& piece, CaptureRowPath path, CapturePoints& points)
+{
+    CaptureLineParser parser(points, path);
+    if (piece.last)
+        parser.parseAll(piece.text);
+    else
+        parser.parseCompleteLines(piece.text);
+}
 
-// The text bytes of a raw source: the byte-order mark taken off, UTF-16
-// narrowed to one byte per code unit (ASCII as it is, everything else 0x80),
-// 8-bit text passed through.
-class TextSource
+// How many threads parse pieces: none for a file of a few pieces (it is
+// parsed on the calling thread), a few for a long one.
+unsigned parserThreadsFor(std::uint64_t textBytes, std::size_t chunkBytes)
+{
+    constexpr unsigned MAX_THREADS = 4;
+    if (textBytes < 4 * static_cast<std::uint64_t>(std::max<std::size_t>(chunkBytes, 1)))
+        return 0;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 2 ? 0 : std::min(cores, MAX_THREADS);
+}
+
+// A few threads that each parse one piece at a time into its own points,
+// while the calling thread reads the next pieces and appends the parsed
+// points in file order. Memory: a piece and its points per thread.
+class PieceParsers
 {
 public:
-    explicit TextSource(ReadRaw readRaw) : m_readRaw(std::move(readRaw)) {}
-
-    // Reads the first bytes and decides the encoding; false on failure.
-    bool start()
+    // Throws std::system_error when a thread cannot be had.
+    PieceParsers(unsigned threads, CaptureRowPath path) : m_slots(threads), m_path(path)
     {
-        while (m_carrySize < 3) {
-            const std::ptrdiff_t n = m_readRaw(m_carry.data() + m_carrySize, 3 - m_carrySize);
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            m_carrySize += static_cast<std::size_t>(n);
+        try {
+            for (unsigned i = 0; i < threads; ++i)
+                m_threads.emplace_back([this, i] { run(m_slots[i]); });
+        } catch (...) {
+            stop();
+            throw;
         }
-        const std::string_view head(m_carry.data(), m_carrySize);
-        if (head.starts_with("\xEF\xBB\xBF")) {
-            dropCarry(3);
-        } else if (head.starts_with("\xFF\xFE")) {
-            m_encoding = TextEncoding::Utf16Le;
-            dropCarry(2);
-        } else if (head.starts_with("\xFE\xFF")) {
-            m_encoding = TextEncoding::Utf16Be;
-            dropCarry(2);
-        }
-        return true;
     }
+    ~PieceParsers() { stop(); }
+    PieceParsers(const PieceParsers&) = delete;
+    PieceParsers& operator=(const PieceParsers&) = delete;
 
-    TextEncoding encoding() const { return m_encoding; }
-
-    // Up to size text bytes into out (size > 0): the count, 0 at the end,
-    // -1 on failure.
-    std::ptrdiff_t read(char* out, std::size_t size)
+    // Reads and parses every piece; false on a read failure.
+    bool parseAll(LinePieces& pieces, CapturePoints& points)
     {
-        if (m_encoding == TextEncoding::EightBit) {
-            if (m_carrySize == 0)
-                return m_readRaw(out, size);
-            const std::size_t n = std::min(size, m_carrySize);
-            std::memcpy(out, m_carry.data(), n);
-            dropCarry(n);
-            return static_cast<std::ptrdiff_t>(n);
+        const std::size_t count = m_slots.size();
+        std::size_t started = 0;
+        for (; started < count; ++started)
+            if (!start(pieces, m_slots[started]))
+                break;
+        for (std::size_t i = 0; started > 0; i = (i + 1) % count) {
+            Slot& slot = m_slots[i];
+            waitUntilParsed(slot);
+            if (slot.failure)
+                std::rethrow_exception(slot.failure);
+            const CapturePoints& more = slot.piece.points;
+            points.times.insert(points.times.end(), more.times.begin(), more.times.end());
+            points.values.insert(points.values.end(), more.values.begin(), more.values.end());
+            if (!start(pieces, slot))
+                --started;
         }
-        return readUtf16(out, size);
+        return !pieces.failed();
     }
 
 private:
-    std::ptrdiff_t readUtf16(char* out, std::size_t size)
+    struct Slot
     {
-        if (m_rawCapacity < 2 * size) {
-            m_rawCapacity = 2 * size;
-            m_raw = std::make_unique_for_overwrite<char[]>(m_rawCapacity);
+        Piece piece;
+        bool queued = false; // a piece waits to be parsed or is being parsed
+        std::exception_ptr failure;
+    };
+
+    // Gives the slot the next piece; false when there is none.
+    bool start(LinePieces& pieces, Slot& slot)
+    {
+        if (!pieces.next(slot.piece))
+            return false;
+        slot.piece.points.times.clear();
+        slot.piece.points.values.clear();
+        reserveFor(slot.piece.text.size(), slot.piece.points);
+        {
+            const std::lock_guard lock(m_mutex);
+            slot.queued = true;
         }
+        m_wake.notify_all();
+        return true;
+    }
+
+    // Ends the threads once they have parsed what they hold.
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_threads.clear();
+    }
+
+    void waitUntilParsed(Slot& slot)
+    {
+        std::unique_lock lock(m_mutex);
+        m_parsed.wait(lock, [&] { return !slot.queued; });
+    }
+
+    void run(Slot& slot)
+    {
         for (;;) {
-            // At most one byte of a code unit is left over from before.
-            std::memcpy(m_raw.get(), m_carry.data(), m_carrySize);
-            const std::ptrdiff_t n = m_readRaw(m_raw.get() + m_carrySize, 2 * size - m_carrySize);
-            if (n <= 0)
-                return n; // a lone byte at the end is no character
-            const std::size_t bytes = m_carrySize + static_cast<std::size_t>(n);
-            const std::size_t units = bytes / 2;
-            const auto* raw = reinterpret_cast<const unsigned char*>(m_raw.get());
-            const bool bigEndian = m_encoding == TextEncoding::Utf16Be;
-            for (std::size_t i = 0; i < units; ++i) {
-                const unsigned hi = raw[2 * i + (bigEndian ? 0 : 1)];
-                const unsigned lo = raw[2 * i + (bigEndian ? 1 : 0)];
-                out[i] = hi == 0 && lo < 0x80 ? static_cast<char>(lo) : static_cast<char>(0x80);
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return slot.queued || m_stopping; });
+                if (m_stopping)
+                    return;
             }
-            m_carrySize = bytes - 2 * units;
-            if (m_carrySize)
-                m_carry[0] = m_raw[bytes - 1];
-            if (units > 0)
-                return static_cast<std::ptrdiff_t>(units);
+            try {
+                parsePiece(slot.piece, m_path, slot.piece.points);
+            } catch (...) {
+                slot.failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                slot.queued = false;
+            }
+            m_parsed.notify_all();
         }
     }
 
-    void dropCarry(std::size_t n)
-    {
-        std::memmove(m_carry.data(), m_carry.data() + n, m_carrySize - n);
-        m_carrySize -= n;
-    }
-
-    ReadRaw m_readRaw;
-    TextEncoding m_encoding = TextEncoding::EightBit;
-    std::array<char, 3> m_carry{};
-    std::size_t m_carrySize = 0;
-    std::unique_ptr<char[]> m_raw;
-    std::size_t m_rawCapacity = 0;
+    std::vector<Slot> m_slots;
+    CaptureRowPath m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_parsed;
+    bool m_stopping = false;
+    std::vector<std::jthread> m_threads;
 };
 
-// Reads the whole source in pieces of about chunkBytes and parses it; only
-// a piece and one line are in memory at a time. False on a read failure.
+// Reads the whole source in pieces of about chunkBytes and parses it, on a
+// few threads for a long file, appending the points in file order. False on
+// a read failure.
 bool parseSource(const ReadRaw& readRaw, std::uint64_t sizeHint, std::size_t chunkBytes,
-                 CapturePoints& points)
+                 CaptureRowPath path, CapturePoints& points)
 {
     TextSource source(readRaw);
     if (!source.start())
         return false;
     const std::uint64_t textBytes =
         source.encoding() == TextEncoding::EightBit ? sizeHint : sizeHint / 2;
-    // Room for as many rows as the file could hold, so a capture is read
-    // without regrowing; capped, so that a huge file that is no capture at
-    // all does not claim its size in memory before a single row is read.
-    constexpr std::uint64_t MAX_RESERVED_ROWS = 16 * 1024 * 1024;
-    points.times.reserve(static_cast<std::size_t>(
-        std::min<std::uint64_t>(textBytes / SHORTEST_ROW_BYTES + 1, MAX_RESERVED_ROWS)));
-    points.values.reserve(points.times.capacity());
+    reserveFor(textBytes, points);
+    LinePieces pieces(source, chunkBytes);
 
-    CaptureLineParser parser(points);
-    std::size_t capacity = std::max<std::size_t>(chunkBytes, 1);
-    auto text = std::make_unique_for_overwrite<char[]>(capacity);
-    std::size_t kept = 0; // the start of a line whose end is still to come
-    // A line grown past the longest row is no row: the rest of it, up to its
-    // end, is dropped as it comes rather than kept, so memory stays at a
-    // piece (and one row) whatever the file holds.
-    bool skipping = false;
-    for (;;) {
-        if (kept == capacity) { // a row longer than a piece
-            auto bigger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-            std::memcpy(bigger.get(), text.get(), kept);
-            text = std::move(bigger);
-            capacity *= 2;
+    if (const unsigned threads = parserThreadsFor(textBytes, chunkBytes)) {
+        std::unique_ptr<PieceParsers> parsers;
+        try {
+            parsers = std::make_unique<PieceParsers>(threads, path);
+        } catch (const std::system_error&) {
+            // No threads to be had: the calling thread parses alone.
         }
-        const std::ptrdiff_t n = source.read(text.get() + kept, capacity - kept);
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            if (!skipping)
-                parser.parseAll({text.get(), kept});
-            return true;
-        }
-        const std::size_t filled = kept + static_cast<std::size_t>(n);
-        std::size_t start = 0;
-        if (skipping) {
-            const char* const begin = text.get();
-            const char* const end = begin + filled;
-            const char* const lineEnd =
-                std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
-            if (lineEnd == end) {
-                kept = 0;
-                continue;
-            }
-            skipping = false;
-            start = static_cast<std::size_t>(lineEnd - text.get());
-        }
-        const std::size_t used =
-            start + parser.parseCompleteLines({text.get() + start, filled - start});
-        kept = filled - used;
-        if (kept > CAPTURE_MAX_LINE_BYTES) {
-            skipping = true;
-            kept = 0;
-        }
-        std::memmove(text.get(), text.get() + used, kept);
+        if (parsers)
+            return parsers->parseAll(pieces, points);
     }
+    Piece piece;
+    while (pieces.next(piece))
+        parsePiece(piece, path, points);
+    return !pieces.failed();
 }
 
 } // namespace
 
-CapturePoints ParseCaptureBytes(std::string_view bytes, std::size_t chunkBytes)
+CapturePoints ParseCaptureBytes(std::string_view bytes, std::size_t chunkBytes, CaptureRowPath path)
 {
     CapturePoints points;
     const std::uint64_t total = bytes.size();
@@ -200,7 +222,7 @@ CapturePoints ParseCaptureBytes(std::string_view bytes, std::size_t chunkBytes)
             bytes.remove_prefix(n);
             return static_cast<std::ptrdiff_t>(n);
         },
-        total, chunkBytes, points);
+        total, chunkBytes, path, points);
     return points;
 }
 
@@ -211,7 +233,8 @@ CaptureReadResult ReadCaptureFile(const QString& path)
     const bool read =
         file.isOpen() &&
         parseSource([&](char* out, std::size_t size) { return file.read(out, size, result.error); },
-                    file.sizeHint(), CAPTURE_READ_CHUNK_BYTES, result.points);
+                    file.sizeHint(), CAPTURE_READ_CHUNK_BYTES, CaptureRowPath::WriterRowsFirst,
+                    result.points);
     if (!read) {
         result.status = CaptureReadStatus::CannotRead;
         result.points = {};

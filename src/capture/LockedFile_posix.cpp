@@ -1,9 +1,8 @@
 // POSIX back-end of LockedFile: open(2) with O_CLOEXEC (and O_NOFOLLOW for
 // the writer), flock(2) for the capture lock, write(2) + fdatasync(2) for
-// durable lines, fsync(2) of the folder for a durable new file. flock rather than fcntl record locks: flock
-// locks belong to the open file, so a viewer in the same process as the
-// running capture is refused too, and closing the viewer's descriptor cannot
-// drop the writer's lock.
+// durable lines, fsync(2) of the folder for a durable new file. flock rather than fcntl record
+// locks: flock locks belong to the open file, so a viewer in the same process as the running
+// capture is refused too, and closing the viewer's descriptor cannot drop the writer's lock.
 
 #include "LockedFile.h"
 

@@ -91,6 +91,14 @@ TEST_P(CaptureFileContents, YieldTheRowsThatHoldReadings)
             << "read in pieces of " << chunk << " bytes";
 }
 
+TEST_P(CaptureFileContents, ReadTheSameByTheLenientRulesAlone)
+{
+    for (std::size_t chunk : {CAPTURE_READ_CHUNK_BYTES, std::size_t{1}, std::size_t{5}})
+        EXPECT_EQ(pointsOf(ParseCaptureBytes(GetParam().bytes, chunk, CaptureRowPath::LenientOnly)),
+                  GetParam().points)
+            << "read in pieces of " << chunk << " bytes";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, CaptureFileContents,
     ::testing::Values(
