@@ -64,18 +64,20 @@ unsigned parserThreadsFor(std::uint64_t textBytes, std::size_t chunkBytes)
     return cores < 2 ? 0 : std::min(cores, MAX_THREADS);
 }
 
-// A few threads that each parse one piece at a time into its own points,
-// while the calling thread reads the next pieces and appends the parsed
-// points in file order. Memory: a piece and its points per thread.
+// A few threads that each parse one piece at a time and append its points
+// to the file's, in file order (piece after piece, by turns), while the
+// calling thread only reads the next pieces. Memory: a piece and its points
+// per thread.
 class PieceParsers
 {
 public:
     // Throws std::system_error when a thread cannot be had.
-    PieceParsers(unsigned threads, CaptureRowPath path) : m_slots(threads), m_path(path)
+    PieceParsers(unsigned threads, CaptureRowPath path, CapturePoints& points)
+        : m_slots(threads), m_path(path), m_points(points)
     {
         try {
             for (unsigned i = 0; i < threads; ++i)
-                m_threads.emplace_back([this, i] { run(m_slots[i]); });
+                m_threads.emplace_back([this, i] { run(i); });
         } catch (...) {
             stop();
             throw;
@@ -86,95 +88,111 @@ public:
     PieceParsers& operator=(const PieceParsers&) = delete;
 
     // Reads and parses every piece; false on a read failure.
-    bool parseAll(LinePieces& pieces, CapturePoints& points)
+    bool parseAll(LinePieces& pieces)
     {
-        const std::size_t count = m_slots.size();
-        std::size_t started = 0;
-        for (; started < count; ++started)
-            if (!start(pieces, m_slots[started]))
+        for (std::uint64_t sequence = 0;; ++sequence) {
+            Slot& slot = m_slots[sequence % m_slots.size()];
+            {
+                std::unique_lock lock(m_mutex);
+                m_freed.wait(lock, [&] { return slot.state == State::Idle; });
+            }
+            if (!pieces.next(slot.piece))
                 break;
-        for (std::size_t i = 0; started > 0; i = (i + 1) % count) {
-            Slot& slot = m_slots[i];
-            waitUntilParsed(slot);
-            if (slot.failure)
-                std::rethrow_exception(slot.failure);
-            const CapturePoints& more = slot.piece.points;
-            points.times.insert(points.times.end(), more.times.begin(), more.times.end());
-            points.values.insert(points.values.end(), more.values.begin(), more.values.end());
-            if (!start(pieces, slot))
-                --started;
+            {
+                const std::lock_guard lock(m_mutex);
+                slot.sequence = sequence;
+                slot.state = State::Queued;
+            }
+            slot.wake.notify_one();
         }
+        std::unique_lock lock(m_mutex);
+        for (Slot& slot : m_slots)
+            m_freed.wait(lock, [&] { return slot.state == State::Idle; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
         return !pieces.failed();
     }
 
 private:
+    enum class State
+    {
+        Idle,
+        Queued, // holds a piece to parse and append
+    };
     struct Slot
     {
         Piece piece;
-        bool queued = false; // a piece waits to be parsed or is being parsed
-        std::exception_ptr failure;
+        State state = State::Idle;
+        std::uint64_t sequence = 0;
+        std::condition_variable wake; // a piece, its turn to append, or the end
     };
 
-    // Gives the slot the next piece; false when there is none.
-    bool start(LinePieces& pieces, Slot& slot)
-    {
-        if (!pieces.next(slot.piece))
-            return false;
-        slot.piece.points.times.clear();
-        slot.piece.points.values.clear();
-        reserveFor(slot.piece.text.size(), slot.piece.points);
-        {
-            const std::lock_guard lock(m_mutex);
-            slot.queued = true;
-        }
-        m_wake.notify_all();
-        return true;
-    }
-
-    // Ends the threads once they have parsed what they hold.
     void stop()
     {
         {
             const std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
-        m_wake.notify_all();
+        for (Slot& slot : m_slots)
+            slot.wake.notify_one();
         m_threads.clear();
     }
 
-    void waitUntilParsed(Slot& slot)
+    void run(std::size_t index)
     {
-        std::unique_lock lock(m_mutex);
-        m_parsed.wait(lock, [&] { return !slot.queued; });
-    }
-
-    void run(Slot& slot)
-    {
+        Slot& slot = m_slots[index];
         for (;;) {
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return slot.queued || m_stopping; });
+                slot.wake.wait(lock, [&] { return slot.state == State::Queued || m_stopping; });
                 if (m_stopping)
                     return;
             }
+            CapturePoints& own = slot.piece.points;
+            std::exception_ptr failure;
             try {
-                parsePiece(slot.piece, m_path, slot.piece.points);
+                own.times.clear();
+                own.values.clear();
+                reserveFor(slot.piece.text.size(), own);
+                parsePiece(slot.piece, m_path, own);
             } catch (...) {
-                slot.failure = std::current_exception();
+                failure = std::current_exception();
+            }
+            {
+                std::unique_lock lock(m_mutex);
+                slot.wake.wait(lock, [&] { return m_appended == slot.sequence || m_stopping; });
+                if (m_stopping)
+                    return;
+            }
+            // Only the slot whose turn it is touches the file's points.
+            try {
+                if (!failure) {
+                    m_points.times.insert(m_points.times.end(), own.times.begin(), own.times.end());
+                    m_points.values.insert(m_points.values.end(), own.values.begin(),
+                                           own.values.end());
+                }
+            } catch (...) {
+                failure = std::current_exception();
             }
             {
                 const std::lock_guard lock(m_mutex);
-                slot.queued = false;
+                if (failure && !m_failure)
+                    m_failure = failure;
+                ++m_appended;
+                slot.state = State::Idle;
             }
-            m_parsed.notify_all();
+            m_slots[(index + 1) % m_slots.size()].wake.notify_one();
+            m_freed.notify_one();
         }
     }
 
     std::vector<Slot> m_slots;
     CaptureRowPath m_path;
+    CapturePoints& m_points;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_parsed;
+    std::condition_variable m_freed; // a slot went idle
+    std::uint64_t m_appended = 0;    // pieces whose points are in m_points
+    std::exception_ptr m_failure;
     bool m_stopping = false;
     std::vector<std::jthread> m_threads;
 };
@@ -196,12 +214,12 @@ bool parseSource(const ReadRaw& readRaw, std::uint64_t sizeHint, std::size_t chu
     if (const unsigned threads = parserThreadsFor(textBytes, chunkBytes)) {
         std::unique_ptr<PieceParsers> parsers;
         try {
-            parsers = std::make_unique<PieceParsers>(threads, path);
+            parsers = std::make_unique<PieceParsers>(threads, path, points);
         } catch (const std::system_error&) {
             // No threads to be had: the calling thread parses alone.
         }
         if (parsers)
-            return parsers->parseAll(pieces, points);
+            return parsers->parseAll(pieces);
     }
     Piece piece;
     while (pieces.next(piece))
