@@ -14,6 +14,7 @@
 #include "Text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -39,11 +40,11 @@ QString CutNamingData(const QString& text)
 
 } // namespace
 
-QString Tfrm_framework::CaptureFolder() const
+QByteArray Tfrm_framework::CaptureFolder() const
 {
     if (!m_captureFolder.isEmpty())
-        return QDir::toNativeSeparators(m_captureFolder);
-    return ombrel::ExecutableFolder();
+        return m_captureFolder;
+    return ombrel::ExecutableFolderName();
 }
 
 void Tfrm_framework::bBeginCaptureClick()
@@ -88,14 +89,18 @@ void Tfrm_framework::bBeginCaptureClick()
     // cannot be made.
     ClearGraph();
 
-    FsFilePath = CaptureFolder();
+    // The file is opened by the folder's own bytes; the texts are for
+    // showing only, and lose a name that is no valid text.
+    const QByteArray folder = CaptureFolder();
+    FsFilePath = QDir::toNativeSeparators(QFile::decodeName(folder));
     FsFileName = ombrel::CaptureFilePath(FsFilePath, FsDTG);
     lFileName->setText(FsDTG);
 
     CloseCaptureFile();
 
     QString error;
-    FLogWriter = ombrel::CaptureFileWriter::create(FsFileName, error);
+    FLogWriter =
+        ombrel::CaptureFileWriter::create(ombrel::CaptureFileNativePath(folder, FsDTG), error);
     if (!FLogWriter) {
         // No capture runs: the naming data, Clear and the period stay
         // available for the next attempt.
@@ -196,6 +201,9 @@ void Tfrm_framework::WriteCaptureRow(const QString& sDataToWrite)
 void Tfrm_framework::AccumulateReading(const QString& reading)
 {
     const ombrel::ReadingLabels labels = FIntegrator.addReading(reading, QLocale());
+    // A reading that was not counted leaves the figures as they stood.
+    if (!labels.counted)
+        return;
     lAverageCount->setText(labels.lAverageCount);
     lAccumulatorTotal->setText(labels.lAccumulatorTotal);
     lRunningAverage->setText(labels.lRunningAverage);

@@ -18,6 +18,7 @@
 #include "TLed.h"
 #include "WholeNumberSpinBox.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
@@ -303,9 +304,9 @@ private:
     // Shows the row of a closed period and appends it to the capture file;
     // a failed write ends the capture.
     void WriteCaptureRow(const QString& sDataToWrite);
-    // Where capture files go: the executable's folder unless a test has
-    // pointed the window elsewhere.
-    QString CaptureFolder() const;
+    // Where capture files go, as the system's bytes: the executable's folder
+    // unless a test has pointed the window elsewhere.
+    QByteArray CaptureFolder() const;
 
     // --- State (user-interface thread only, except FLinkGen). ---
     qint32 iPollState = 0;
@@ -341,7 +342,7 @@ private:
     // Filled by the reader thread, emptied here (its own lock).
     ombrel::ReceiveMailbox FLinkMailbox;
     std::unique_ptr<ombrel::K4Telnet> K4Telnet;
-    QString m_captureFolder; // empty: the executable's folder
+    QByteArray m_captureFolder; // empty: the executable's folder
     bool m_destroying = false;
     bool m_shown = false;
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +13,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+
+#include <climits>
+#include <cstddef>
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
 
 namespace ombrel {
 
@@ -159,9 +166,29 @@ QString ApplicationTitle()
     return ApplicationTitle(QCoreApplication::applicationFilePath());
 }
 
+QByteArray ExecutableFolderName()
+{
+#ifdef Q_OS_LINUX
+    // Qt decodes the executable's path as UTF-8: a folder whose name is not
+    // (a Latin-1 "caf\xE9") comes back empty, and files meant for it went to
+    // "/". The link's own bytes are the folder.
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", link, sizeof link);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof link) {
+        const QByteArray path(link, static_cast<qsizetype>(n));
+        const qsizetype slash = path.lastIndexOf('/');
+        if (slash == 0)
+            return QByteArrayLiteral("/");
+        if (slash > 0)
+            return path.left(slash);
+    }
+#endif
+    return QFile::encodeName(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+}
+
 QString ExecutableFolder()
 {
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    return QDir::toNativeSeparators(QFile::decodeName(ExecutableFolderName()));
 }
 
 } // namespace ombrel
