@@ -7,6 +7,7 @@
 
 #include "CaptureFileName.h"
 #include "CaptureFileWriter.h"
+#include "CaptureFolder.h"
 #include "CaptureRow.h"
 #include "Clock.h"
 #include "Dialogs.h"
@@ -44,7 +45,14 @@ QByteArray Tfrm_framework::CaptureFolder() const
 {
     if (!m_captureFolder.isEmpty())
         return m_captureFolder;
-    return ombrel::ExecutableFolderName();
+    // A program folder the user can write keeps the captures beside the
+    // executable, named by its own bytes; an installed program's folder
+    // belongs to the system, so its captures go to the user's documents.
+    const QByteArray program = ombrel::ExecutableFolderName();
+    if (ombrel::IsWritableFolder(program))
+        return program;
+    return QFile::encodeName(
+        ombrel::ChooseCaptureFolder(ombrel::CapturePlacesFor(QFile::decodeName(program))));
 }
 
 void Tfrm_framework::bBeginCaptureClick()
@@ -99,8 +107,15 @@ void Tfrm_framework::bBeginCaptureClick()
     CloseCaptureFile();
 
     QString error;
-    FLogWriter =
-        ombrel::CaptureFileWriter::create(ombrel::CaptureFileNativePath(folder, FsDTG), error);
+    // The documents folder of an installed program is made when first
+    // needed; the program's own folder is never made.
+    const bool inDocuments = m_captureFolder.isEmpty() && folder != ombrel::ExecutableFolderName();
+    if (const std::optional<QString> failure =
+            inDocuments ? ombrel::MakeCaptureFolder(folder) : std::nullopt)
+        error = *failure;
+    else
+        FLogWriter =
+            ombrel::CaptureFileWriter::create(ombrel::CaptureFileNativePath(folder, FsDTG), error);
     if (!FLogWriter) {
         // No capture runs: the naming data, Clear and the period stay
         // available for the next attempt.

@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -235,6 +236,9 @@ public:
     // File > Open Capture: the chosen file in a viewer of its own, at the
     // live graph's span.
     void MenuFileOpenClick();
+    // Capture files named when the program was started (a file manager
+    // passes the one opened there), each in a viewer of its own.
+    void OpenCaptureFiles(const QStringList& AFileNames);
     // Print Chart: the live graph as shown, on one page, in light colours.
     void Print_ButtonClick();
 
