@@ -509,6 +509,8 @@ TEST_F(CaptureTest, CapturesGoBesideAnExecutableInAFolderWhoseNameIsNoValidText)
     constexpr const char* CHILD = "OMBREL_TEST_EXECUTABLE_FOLDER";
     if (const char* expected = std::getenv(CHILD)) {
         EXPECT_EQ(ombrel::ExecutableFolderName(), QByteArray(expected));
+        // Message boxes keep their caption there too.
+        EXPECT_EQ(ombrel::ApplicationTitle(), QStringLiteral("app_tests"));
         peer->setCaptureFolder(QByteArray());
         begin();
         w->bEndCaptureClick();
