@@ -16,6 +16,14 @@ constexpr std::array<double, 5> NICE_STEPS{1, 2, 2.5, 5, 10};
 constexpr double MAX_GRID_WIDTH = 1000;
 // No plot is wide enough to show more average-line dashes than this.
 constexpr double MAX_DASHES = 1 << 20;
+// The value axis stays within these bounds, so that its length is a finite
+// double; values beyond lie outside the plot.
+constexpr double MAX_AXIS_VALUE = 1e300;
+// Times with ticks lie within this many days of the origin.
+constexpr double MAX_TICK_DAYS = 1e8;
+// A range narrower than this part of its values' size would be lost to
+// rounding (a step of 0.25 vanishes beside 3e15).
+constexpr double MIN_RELATIVE_RANGE = 0x1p-40;
 
 // Rectangle edges are kept in single precision, as they are drawn.
 float F(double v)
@@ -68,13 +76,22 @@ void ComputeRanges(const TGraphInput& in, TGraphLayout& g)
         g.VStep = 0.25;
         g.T0 = g.T1 = in.Now;
     } else {
-        double span = g.MaxV - g.MinV;
+        // Values that are not finite are left as they are: they leave no
+        // value axis to draw.
+        auto onAxis = [](double v) {
+            return std::isfinite(v) ? std::clamp(v, -MAX_AXIS_VALUE, MAX_AXIS_VALUE) : v;
+        };
+        const double minV = onAxis(g.MinV), maxV = onAxis(g.MaxV);
+        double span = maxV - minV;
         if (span < 1) {
             span = 1;
         }
+        // Far from zero even 1 dB is finer than the values resolve: the
+        // range then spans a small part of their size instead.
+        span = std::max(span, std::max(std::abs(minV), std::abs(maxV)) * MIN_RELATIVE_RANGE);
         g.VStep = NiceMax(span / 4);
-        g.VMin = std::floor((g.MinV - 0.05 * span) / g.VStep) * g.VStep;
-        g.VMax = std::ceil((g.MaxV + 0.05 * span) / g.VStep) * g.VStep;
+        g.VMin = std::floor((minV - 0.05 * span) / g.VStep) * g.VStep;
+        g.VMax = std::ceil((maxV + 0.05 * span) / g.VStep) * g.VStep;
         if (g.VMin >= g.VMax) {
             g.VMax = g.VMin + g.VStep;
         }
@@ -84,6 +101,10 @@ void ComputeRanges(const TGraphInput& in, TGraphLayout& g)
     // Also taken when the times fall, so that the axis never runs backwards.
     if ((g.T1 - g.T0) * SECS_PER_DAY < 60) {
         g.T1 = g.T0 + 1.0 / MINS_PER_DAY;
+    }
+    // Times far beyond any calendar would lose that minute to rounding.
+    if (std::isfinite(g.T0) && !(g.T1 > g.T0)) {
+        g.T1 = g.T0 + std::abs(g.T0) * MIN_RELATIVE_RANGE;
     }
 }
 
@@ -126,7 +147,10 @@ void LayoutTimeGrid(const TGraphTextMetrics& m, TGraphLayout& g)
             break;
         }
     }
-    if (!std::isfinite(g.T0) || !std::isfinite(g.T1)) {
+    // Times this far from the origin (some 270,000 years) get no ticks: their
+    // seconds, and the milliseconds their labels are read from, would no
+    // longer fit a 64-bit count.
+    if (!(std::abs(g.T0) < MAX_TICK_DAYS) || !(std::abs(g.T1) < MAX_TICK_DAYS)) {
         return;
     }
     // A range of years would otherwise put thousands of lines on a pixel;

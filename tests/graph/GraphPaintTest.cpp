@@ -2,6 +2,7 @@
 #include "Numbers.h"
 
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
@@ -287,6 +288,65 @@ TEST(GraphPaintTest, ValuesThatAreNotNumbersDrawWithoutFault)
             const int i = c.filledFrom;
             const double x = (g.XOf(series.Times[i]) + g.XOf(series.Times[i + 1])) / 2;
             EXPECT_EQ(At(image, x, g.Plot.bottom() - 3), GRAPH_LIGHT.Fill);
+        }
+    }
+}
+
+namespace {
+
+struct ExtremeCase
+{
+    const char* name;
+    Timestamp start;
+    std::vector<double> values;
+};
+
+} // namespace
+
+TEST(GraphPaintTest, HugeTinyAndEqualValuesGetAnAxisAndFiniteCoordinates)
+{
+    // Near 1e16 a range of 1 dB (a step of 0.25) is lost to rounding; near
+    // the end of double's range the range's length would overflow. Every
+    // finite value must still give a non-empty axis, and nothing drawn may
+    // sit at a coordinate that is not a number (the sanitizer build catches
+    // such a coordinate cast to a pixel).
+    const double big = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const ExtremeCase cases[] = {
+        {"OneValueOf1e16", NOON, {1e16}},
+        {"NearlyEqualAt1e16", NOON, {1e16, 1e16 + 2, 1e16}},
+        {"NearlyEqualAt3e15", NOON, {3e15, 3e15 + 0.5, 3e15}},
+        {"NegativeHuge", NOON, {-5e17, -5e17}},
+        {"AcrossTheWholeRange", NOON, {-big, big}},
+        {"AtTheTop", NOON, {big, big}},
+        {"PlusAndMinus1e300", NOON, {-1e300, 1e300, 0}},
+        {"Tiny", NOON, {tiny, -tiny, 1e-300}},
+        {"Equal", NOON, {-90, -90, -90}},
+        {"TimesFarBeyondAnyCalendar", 1e15, {-90, -80}},
+    };
+    for (const ExtremeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSeries series = EvenSeries(c.start, 15, c.values);
+        const TGraphInput in = InputFor(series, SIZE);
+        const QImage image = Render(SIZE, in);
+        const TGraphLayout g = RealLayout(image, in);
+        EXPECT_EQ(image.pixel(1, 1), GRAPH_LIGHT.Bg);
+        EXPECT_TRUE(std::isfinite(g.VMin) && std::isfinite(g.VMax) && std::isfinite(g.VStep));
+        EXPECT_LT(g.VMin, g.VMax);
+        EXPECT_GT(g.T1, g.T0);
+        EXPECT_GE(g.ValueLines.size(), 2u);
+        for (const TValueLine& line : g.ValueLines) {
+            EXPECT_TRUE(std::isfinite(line.Y)) << line.Label.Text.toStdString();
+        }
+        // A value far beyond the axis may lie infinitely far off the plot,
+        // but at a definite place.
+        for (int i = 0; i < series.Count(); ++i) {
+            EXPECT_TRUE(std::isfinite(g.XOf(series.Times[i])) &&
+                        !std::isnan(g.YOf(series.Values[i])))
+                << i;
+        }
+        for (const TGridLine& dash : g.AverageDashes) {
+            EXPECT_TRUE(std::isfinite(dash.P0.y()));
         }
     }
 }
