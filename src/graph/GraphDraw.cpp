@@ -64,7 +64,8 @@ public:
 private:
     void Clear();
     void Text(const TGraphText& text);
-    void Grid(const TGridLine& line);
+    void Grid(const TGridLine& line, Qt::PenCapStyle cap = Qt::FlatCap);
+    void Border(const std::array<TGridLine, 4>& border);
     void Data(const Timestamp* times, const double* values, TDataPainter dataPainter);
     void Caption();
     void Legend();
@@ -82,9 +83,7 @@ void TGraphPainter::Paint(const Timestamp* times, const double* values, TDataPai
         return;
     }
     Text(g.Title);
-    for (const TGridLine& line : g.CellBorder) {
-        Grid(line);
-    }
+    Border(g.CellBorder);
     if (g.TooSmall) {
         return;
     }
@@ -107,9 +106,7 @@ void TGraphPainter::Paint(const Timestamp* times, const double* values, TDataPai
     if (g.HasEmptyText) {
         Text(g.EmptyText);
     }
-    for (const TGridLine& line : g.PlotBorder) {
-        Grid(line);
-    }
+    Border(g.PlotBorder);
     Caption();
     Legend();
 }
@@ -134,12 +131,22 @@ void TGraphPainter::Text(const TGraphText& text)
     p.drawText(QPointF(text.Pos.x(), text.Pos.y() + m.Ascent(text.Font)), text.Text);
 }
 
-void TGraphPainter::Grid(const TGridLine& line)
+void TGraphPainter::Grid(const TGridLine& line, Qt::PenCapStyle cap)
 {
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(ColorOf(C, line.Color), g.GridWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setPen(QPen(ColorOf(C, line.Color), g.GridWidth, Qt::SolidLine, cap, Qt::MiterJoin));
     p.drawLine(QPointF(PixelCentre(line.P0.x()), PixelCentre(line.P0.y())),
                QPointF(PixelCentre(line.P1.x()), PixelCentre(line.P1.y())));
+}
+
+void TGraphPainter::Border(const std::array<TGridLine, 4>& border)
+{
+    // Flat ends stop each side at the centre of the corner pixel, which
+    // leaves a corner of half a line's width square uncovered; square ends
+    // reach just to the outer edge of the side they meet.
+    for (const TGridLine& line : border) {
+        Grid(line, Qt::SquareCap);
+    }
 }
 
 void TGraphPainter::Data(const Timestamp* times, const double* values, TDataPainter dataPainter)

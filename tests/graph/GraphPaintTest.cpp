@@ -103,6 +103,59 @@ TEST(GraphPaintTest, CrispLinesAreWholePixelsWide)
     }
 }
 
+namespace {
+
+// The rows (or columns) of one colour across a line, searched near a pixel.
+std::vector<int> Across(const QImage& image, QPoint at, bool rows, QRgb color)
+{
+    std::vector<int> found;
+    for (int d = -8; d <= 8; ++d) {
+        const QPoint p = rows ? at + QPoint(0, d) : at + QPoint(d, 0);
+        if (image.rect().contains(p) && image.pixel(p) == color) {
+            found.push_back(rows ? p.y() : p.x());
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(GraphPaintTest, BordersHaveWholeCorners)
+{
+    // Where two sides of a border meet, every pixel of both lines' width
+    // is drawn: no notch at any corner, at any scale.
+    const TSeries series = EvenSeries(NOON, 15, std::vector<double>(41, -90));
+    for (float s : {1.0f, 2.0f, 2.5f, 3.0f}) {
+        const QSize size(static_cast<int>(1000 * s), static_cast<int>(360 * s));
+        const TGraphInput in = InputFor(series, size, s);
+        const QImage image = Render(size, in);
+        const TGraphLayout g = RealLayout(image, in);
+        const std::pair<QRectF, QRgb> borders[] = {{g.Cell, GRAPH_LIGHT.Cell},
+                                                   {g.Plot, GRAPH_LIGHT.Frame}};
+        for (const auto& [r, color] : borders) {
+            const QPoint middle = r.center().toPoint();
+            for (double y : {r.top(), r.bottom()}) {
+                for (double x : {r.left(), r.right()}) {
+                    SCOPED_TRACE(testing::Message() << "s " << s << " corner " << x << "," << y);
+                    const std::vector<int> rows =
+                        Across(image, QPoint(middle.x(), Round(y)), true, color);
+                    const std::vector<int> columns =
+                        Across(image, QPoint(Round(x), middle.y()), false, color);
+                    ASSERT_EQ(rows.size(), static_cast<std::size_t>(g.GridWidth));
+                    ASSERT_EQ(columns.size(), static_cast<std::size_t>(g.GridWidth));
+                    int missing = 0;
+                    for (int row : rows) {
+                        for (int column : columns) {
+                            missing += image.pixel(column, row) == color ? 0 : 1;
+                        }
+                    }
+                    EXPECT_EQ(missing, 0);
+                }
+            }
+        }
+    }
+}
+
 TEST(GraphPaintTest, LonePointAtTheLeftEdgeIsAHalfBarCutByThePlot)
 {
     const TSeries series = EvenSeries(NOON, 15, {-90});
