@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "GraphFonts.h"
 #include "GraphRaster.h"
-#include "Numbers.h"
 
 #include <QColor>
 #include <QPaintDevice>
@@ -32,11 +31,6 @@ private:
 QColor ColorOf(const TGraphColors& colors, TGraphColorRole role)
 {
     return QColor::fromRgba(colors.*role);
-}
-
-double PixelCentre(double v)
-{
-    return static_cast<double>(RoundHalfEven(v)) + 0.5;
 }
 
 // The device pixels whose centres lie in a rectangle.

@@ -157,6 +157,13 @@ void LayoutTimeGrid(const TGraphTextMetrics& m, TGraphLayout& g)
     // more ticks than two per pixel show nothing more.
     const std::size_t maxTicks =
         std::max<std::size_t>(64, 2 * static_cast<std::size_t>(std::max(0.0, g.Plot.width())));
+    // A label centred under a tick at either end of the plot would reach
+    // past the panel, and at the right past the picture's edge: it is moved
+    // in to end at the inner side of the panel's border (drawn GridWidth
+    // wide about a pixel centre), its tick staying where it is.
+    const double halfBorder = g.GridWidth / 2.0;
+    const double innerLeft = PixelCentre(g.Cell.left()) + halfBorder;
+    const double innerRight = PixelCentre(g.Cell.right()) - halfBorder;
     const double step = g.StepSec;
     auto k = static_cast<std::int64_t>(std::ceil(g.T0 * SECS_PER_DAY / step - 0.000001));
     while (static_cast<double>(k) * step <= g.T1 * SECS_PER_DAY + 0.000001 &&
@@ -170,9 +177,10 @@ void LayoutTimeGrid(const TGraphTextMetrics& m, TGraphLayout& g)
                      tick.IsMidnight ? &TGraphColors::Date : &TGraphColors::Grid};
         const QString label = FormatDateTime(
             tick.IsMidnight ? QStringView(PATTERN_MONTH_DAY) : QStringView(PATTERN_CLOCK), tick.T);
-        tick.Label = {
-            QPointF(tick.X - m.Width(label, TGraphFont::Label) / 2, g.Plot.bottom() + 4 * s), label,
-            TGraphFont::Label, &TGraphColors::Sub};
+        const double width = m.Width(label, TGraphFont::Label);
+        const double x = std::max(innerLeft, std::min(tick.X - width / 2, innerRight - width));
+        tick.Label = {QPointF(x, g.Plot.bottom() + 4 * s), label, TGraphFont::Label,
+                      &TGraphColors::Sub};
         g.TimeTicks.push_back(tick);
         ++k;
     }
@@ -273,6 +281,11 @@ void LayoutLegend(const TGraphInput& in, const TGraphTextMetrics& m, TGraphLayou
 }
 
 } // namespace
+
+double PixelCentre(double v)
+{
+    return static_cast<double>(RoundHalfEven(v)) + 0.5;
+}
 
 double NiceMax(double V)
 {

@@ -20,6 +20,10 @@ namespace ombrel {
 // power of ten below V that is at least V; 1 for V <= 0.
 double NiceMax(double V);
 
+// The centre of the pixel a crisp line through v is drawn on: v rounded to
+// the nearest whole number (halves to even), plus 0.5.
+double PixelCentre(double v);
+
 // Candidate time-grid steps in seconds; each divides a day.
 inline constexpr std::array<int, 18> TIME_STEPS{
     1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};

@@ -156,6 +156,31 @@ TEST(GraphPaintTest, BordersHaveWholeCorners)
     }
 }
 
+TEST(GraphPaintTest, TimeLabelAtTheWindowsEndIsNotCutByThePicturesEdge)
+{
+    // Ten minutes of points: ticks fall at both ends of the plot.
+    const TSeries series = EvenSeries(NOON, 15, std::vector<double>(41, -90));
+    for (float s : {1.0f, 3.0f}) {
+        SCOPED_TRACE(s);
+        const QSize size(static_cast<int>(1095 * s), static_cast<int>(389 * s));
+        const TGraphInput in = InputFor(series, size, s);
+        const QImage image = Render(size, in);
+        const TGraphLayout g = RealLayout(image, in);
+        ASSERT_EQ(g.TimeTicks.back().X, g.Plot.right());
+        // Nothing but background outside the panel's border, beside the labels.
+        const int top = Round(g.Plot.bottom() + 4 * s);
+        const int bottom = Round(g.Plot.bottom() + 4 * s + g.LineH);
+        const int borderRight = Round(g.Cell.right()) + g.GridWidth;
+        int outside = 0;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = borderRight; x < image.width(); ++x) {
+                outside += image.pixel(x, y) == GRAPH_LIGHT.Bg ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 TEST(GraphPaintTest, LonePointAtTheLeftEdgeIsAHalfBarCutByThePlot)
 {
     const TSeries series = EvenSeries(NOON, 15, {-90});
