@@ -86,11 +86,10 @@ void Tfrm_framework::DrawGraph(QPainter& ACanvas, const QRectF& ADest, float ASc
                          last, QStringLiteral("No data yet: press Begin Capture"));
 }
 
-void Tfrm_framework::Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest)
+void Tfrm_framework::Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest, float AScale)
 {
-    DrawGraph(ACanvas, ADest, static_cast<float>(logicalDpiX() / 96.0),
-              QStringLiteral("RFI level in dBm"), GRAPH_TITLE_SIZE, QString(),
-              MenuViewDarkGraph->isChecked());
+    DrawGraph(ACanvas, ADest, AScale, QStringLiteral("RFI level in dBm"), GRAPH_TITLE_SIZE,
+              QString(), MenuViewDarkGraph->isChecked());
 }
 
 void Tfrm_framework::MenuViewOptionClick()
