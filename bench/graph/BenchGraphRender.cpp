@@ -77,8 +77,8 @@ void BM_ReferencePrint(benchmark::State& state)
     DrawPicture(state, PRINT_SIZE, 3.0f, PaintDataReference);
 }
 
-// The layout alone (statistics, runs, grids): the part that stays linear in
-// the number of visible points.
+// The layout alone: its one scan of the visible points (statistics, runs and
+// the data reduced to pixel columns) and the grids.
 void BM_LayoutOnly(benchmark::State& state)
 {
     const int points = static_cast<int>(state.range(0));

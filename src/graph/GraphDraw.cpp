@@ -176,18 +176,6 @@ void TGraphPainter::Legend()
     }
 }
 
-// The canvas column of an x, kept in int range whatever the input.
-long long ColumnOf(double x)
-{
-    if (!(x > -1e9)) {
-        return -1000000000LL;
-    }
-    if (x > 1e9) {
-        return 1000000000LL;
-    }
-    return static_cast<long long>(std::floor(x));
-}
-
 } // namespace
 
 QPen DataLinePen(const TGraphLayout& layout, const TGraphColors& colors)
@@ -198,55 +186,6 @@ QPen DataLinePen(const TGraphLayout& layout, const TGraphColors& colors)
              Qt::SvgMiterJoin);
     pen.setMiterLimit(4);
     return pen;
-}
-
-void ReduceRun(const TGraphLayout& g, const Timestamp* times, const double* values, TGraphRun run,
-               std::vector<QPointF>& points, double columnScale, double columnOffset)
-{
-    points.clear();
-    const double x0 = g.Plot.left();
-    const double kx = g.Plot.width() / (g.T1 - g.T0);
-    const double y0 = g.Plot.bottom();
-    const double ky = g.Plot.height() / (g.VMax - g.VMin);
-    auto xAt = [&](int i) { return x0 + (times[i] - g.T0) * kx; };
-    // The time at which a column starts, so that the scan compares times only.
-    auto timeOfColumn = [&](long long column) {
-        return g.T0 + ((static_cast<double>(column) - columnOffset) / columnScale - x0) / kx;
-    };
-    auto keepPoint = [&](int i) {
-        points.push_back(QPointF(xAt(i), y0 - (values[i] - g.VMin) * ky));
-    };
-
-    int i = run.First;
-    while (i <= run.Last) {
-        const long long column = ColumnOf(xAt(i) * columnScale + columnOffset);
-        const double from = timeOfColumn(column), to = timeOfColumn(column + 1);
-        int low = i, high = i;
-        double lowest = values[i], highest = values[i];
-        int j = i + 1;
-        // Times that fall back or jump ahead end the column's group too.
-        for (; j <= run.Last && times[j] >= from && times[j] < to; ++j) {
-            const double v = values[j];
-            if (v < lowest) {
-                lowest = v;
-                low = j;
-            }
-            if (v > highest) {
-                highest = v;
-                high = j;
-            }
-        }
-        // First, lowest, highest and last, in index order, each once.
-        int keep[4] = {i, low, high, j - 1};
-        std::sort(std::begin(keep), std::end(keep));
-        keepPoint(keep[0]);
-        for (int k = 1; k < 4; ++k) {
-            if (keep[k] != keep[k - 1]) {
-                keepPoint(keep[k]);
-            }
-        }
-        i = j;
-    }
 }
 
 namespace {
@@ -280,6 +219,24 @@ void PaintDataVector(QPainter& p, const TGraphLayout& g, const TGraphColors& C,
     }
 }
 
+// The canvas points of run r reduced to the device's columns: those the
+// layout's scan kept when it reduced to the same columns, else reduced now.
+void ReducedRun(const TGraphLayout& g, const Timestamp* times, const double* values, std::size_t r,
+                std::vector<QPointF>& points, double columnScale, double columnOffset)
+{
+    if (g.ReducedScale != columnScale || g.ReducedOffset != columnOffset ||
+        g.ReducedRunStarts.size() != g.Runs.size() + 1) {
+        ReduceRun(g, times, values, g.Runs[r], points, columnScale, columnOffset);
+        return;
+    }
+    points.clear();
+    const std::size_t from = g.ReducedRunStarts[r], to = g.ReducedRunStarts[r + 1];
+    points.reserve(to - from);
+    for (std::size_t k = from; k < to; ++k) {
+        points.push_back(ReducedPoint(g, times, values, g.ReducedIndices[k]));
+    }
+}
+
 // More plot pixels than this (a poster-sized destination) are drawn as
 // polygons rather than through an image of the plot.
 constexpr long long MAX_RASTER_PIXELS = 64LL * 1024 * 1024;
@@ -308,13 +265,14 @@ void PaintData(QPainter& p, const TGraphLayout& g, const TGraphColors& C, const 
     const double bottom = dev.map(QPointF(0, g.Plot.bottom())).y();
     std::vector<QPointF> points;
     std::vector<std::vector<QPointF>> lines;
-    for (const TGraphRun& run : g.Runs) {
+    for (std::size_t r = 0; r < g.Runs.size(); ++r) {
+        const TGraphRun& run = g.Runs[r];
         if (run.First == run.Last) {
             const QPointF at = dev.map(QPointF(g.XOf(times[run.First]), g.YOf(values[run.First])));
             raster.AddBar(at.x() - 1.5 * s * scale, at.x() + 1.5 * s * scale, at.y(), bottom);
             continue;
         }
-        ReduceRun(g, times, values, run, points, scale, dev.dx());
+        ReducedRun(g, times, values, r, points, scale, dev.dx());
         if (strokeLine) {
             lines.push_back(points);
         }
@@ -352,7 +310,15 @@ void RenderGraph(QPainter& painter, const TGraphInput& in, bool dark, TDataPaint
     const TGraphColors& colors = dark ? GRAPH_DARK : GRAPH_LIGHT;
     const TGraphFonts fonts = MakeGraphFonts(in.Scale, in.TitleSize, painter.device());
     const TQtGraphMetrics metrics(fonts, painter.device());
-    const TGraphLayout layout = ComputeGraphLayout(in, metrics);
+    // The data are reduced to the device's own pixel columns; under a turn
+    // or a shear there are none, and the data are reduced while drawn.
+    TGraphInput input = in;
+    const QTransform dev = painter.deviceTransform();
+    if (dev.type() <= QTransform::TxScale && dev.m11() > 0) {
+        input.ColumnScale = dev.m11();
+        input.ColumnOffset = dev.dx();
+    }
+    const TGraphLayout layout = ComputeGraphLayout(input, metrics);
     TGraphPainter(painter, colors, metrics, layout).Paint(in.Times, in.Values, dataPainter);
 }
 

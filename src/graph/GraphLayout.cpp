@@ -1,5 +1,6 @@
 #include "GraphLayout.h"
 
+#include "GraphReduce.h"
 #include "Numbers.h"
 
 #include <algorithm>
@@ -46,9 +47,9 @@ std::array<TGridLine, 4> BorderOf(const QRectF& r, TGraphColorRole color)
             TGridLine{r.bottomLeft(), r.topLeft(), color}};
 }
 
+// The statistics alone, for a picture without a plot to reduce the data to.
 void ComputeStatistics(const TGraphInput& in, TGraphLayout& g)
 {
-    g.N = std::max(0, in.Last - in.First + 1);
     if (g.N == 0) {
         return;
     }
@@ -68,33 +69,11 @@ void ComputeStatistics(const TGraphInput& in, TGraphLayout& g)
     g.AvgV = sum / g.N;
 }
 
-void ComputeRanges(const TGraphInput& in, TGraphLayout& g)
+void ComputeTimeRange(const TGraphInput& in, TGraphLayout& g)
 {
     if (g.N == 0) {
-        g.VMin = 0;
-        g.VMax = 1;
-        g.VStep = 0.25;
         g.T0 = g.T1 = in.Now;
     } else {
-        // Values that are not finite are left as they are: they leave no
-        // value axis to draw.
-        auto onAxis = [](double v) {
-            return std::isfinite(v) ? std::clamp(v, -MAX_AXIS_VALUE, MAX_AXIS_VALUE) : v;
-        };
-        const double minV = onAxis(g.MinV), maxV = onAxis(g.MaxV);
-        double span = maxV - minV;
-        if (span < 1) {
-            span = 1;
-        }
-        // Far from zero even 1 dB is finer than the values resolve: the
-        // range then spans a small part of their size instead.
-        span = std::max(span, std::max(std::abs(minV), std::abs(maxV)) * MIN_RELATIVE_RANGE);
-        g.VStep = NiceMax(span / 4);
-        g.VMin = std::floor((minV - 0.05 * span) / g.VStep) * g.VStep;
-        g.VMax = std::ceil((maxV + 0.05 * span) / g.VStep) * g.VStep;
-        if (g.VMin >= g.VMax) {
-            g.VMax = g.VMin + g.VStep;
-        }
         g.T0 = in.Times[in.First];
         g.T1 = in.Times[in.Last];
     }
@@ -105,6 +84,35 @@ void ComputeRanges(const TGraphInput& in, TGraphLayout& g)
     // Times far beyond any calendar would lose that minute to rounding.
     if (std::isfinite(g.T0) && !(g.T1 > g.T0)) {
         g.T1 = g.T0 + std::abs(g.T0) * MIN_RELATIVE_RANGE;
+    }
+}
+
+void ComputeValueRange(TGraphLayout& g)
+{
+    if (g.N == 0) {
+        g.VMin = 0;
+        g.VMax = 1;
+        g.VStep = 0.25;
+        return;
+    }
+    // Values that are not finite are left as they are: they leave no value
+    // axis to draw.
+    auto onAxis = [](double v) {
+        return std::isfinite(v) ? std::clamp(v, -MAX_AXIS_VALUE, MAX_AXIS_VALUE) : v;
+    };
+    const double minV = onAxis(g.MinV), maxV = onAxis(g.MaxV);
+    double span = maxV - minV;
+    if (span < 1) {
+        span = 1;
+    }
+    // Far from zero even 1 dB is finer than the values resolve: the range
+    // then spans a small part of their size instead.
+    span = std::max(span, std::max(std::abs(minV), std::abs(maxV)) * MIN_RELATIVE_RANGE);
+    g.VStep = NiceMax(span / 4);
+    g.VMin = std::floor((minV - 0.05 * span) / g.VStep) * g.VStep;
+    g.VMax = std::ceil((maxV + 0.05 * span) / g.VStep) * g.VStep;
+    if (g.VMin >= g.VMax) {
+        g.VMax = g.VMin + g.VStep;
     }
 }
 
@@ -183,27 +191,6 @@ void LayoutTimeGrid(const TGraphTextMetrics& m, TGraphLayout& g)
                       &TGraphColors::Sub};
         g.TimeTicks.push_back(tick);
         ++k;
-    }
-}
-
-void LayoutRuns(const TGraphInput& in, TGraphLayout& g)
-{
-    const Timestamp* t = in.Times;
-    double minGap = 0;
-    for (int i = in.First + 1; i <= in.Last; ++i) {
-        const double d = t[i] - t[i - 1];
-        if (d > 0 && (minGap == 0 || d < minGap)) {
-            minGap = d;
-        }
-    }
-    g.MinGap = minGap;
-    const double gap = 2.5 * minGap;
-    int runStart = in.First;
-    for (int i = in.First + 1; i <= in.Last + 1; ++i) {
-        if (i == in.Last + 1 || (minGap > 0 && t[i] - t[i - 1] > gap)) {
-            g.Runs.push_back({runStart, i - 1});
-            runStart = i;
-        }
     }
 }
 
@@ -320,8 +307,8 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
     // below 1 the lines stay one pixel wide.
     g.GridWidth = static_cast<int>(RoundHalfEven(std::clamp(s, 1.0, MAX_GRID_WIDTH)));
 
-    ComputeStatistics(in, g);
-    ComputeRanges(in, g);
+    g.N = std::max(0, in.Last - in.First + 1);
+    ComputeTimeRange(in, g);
     g.LineH = m.LineHeight(TGraphFont::Label);
     g.TitleH = m.LineHeight(TGraphFont::Title);
 
@@ -343,13 +330,21 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
                            g.Cell.bottom() - g.MB);
     if (g.Plot.width() < 40 * s || g.Plot.height() < 30 * s) {
         g.TooSmall = true;
+        ComputeStatistics(in, g);
+        ComputeValueRange(g);
         return g;
     }
+    // The statistics, the runs and the reduced data in one scan of the
+    // visible points: the columns depend only on the plot and the time axis.
+    if (g.N > 0) {
+        ScanVisiblePoints(in.Times, in.Values, in.First, in.Last, in.ColumnScale, in.ColumnOffset,
+                          g);
+    }
+    ComputeValueRange(g);
 
     LayoutValueGrid(m, g);
     LayoutTimeGrid(m, g);
     if (g.N > 0) {
-        LayoutRuns(in, g);
         if (in.AverageLine) {
             LayoutAverageLine(g);
         }

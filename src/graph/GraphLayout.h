@@ -62,6 +62,11 @@ struct TGraphInput
     int Last = -1; // Last < First: nothing visible
     QString EmptyText;
     Timestamp Now = 0; // the start of the time axis when nothing is visible
+    // The device pixel columns the data are reduced to: canvas x *
+    // ColumnScale + ColumnOffset, floored. RenderGraph takes them from the
+    // painter.
+    double ColumnScale = 1.0;
+    double ColumnOffset = 0.0;
 };
 
 // One line of text; Pos is the top-left corner of its line.
@@ -136,6 +141,14 @@ struct TGraphLayout
 
     double MinGap = 0; // days
     std::vector<TGraphRun> Runs;
+    // Each run reduced to at most four points per device column (first,
+    // lowest, highest, last), found in the same scan as the statistics: run
+    // r keeps the points ReducedIndices[ReducedRunStarts[r] ..
+    // ReducedRunStarts[r + 1] - 1], for the columns of ReducedScale and
+    // ReducedOffset.
+    std::vector<int> ReducedIndices;
+    std::vector<std::size_t> ReducedRunStarts;
+    double ReducedScale = 1.0, ReducedOffset = 0.0;
     std::vector<TGridLine> AverageDashes;
     bool HasEmptyText = false;
     TGraphText EmptyText;

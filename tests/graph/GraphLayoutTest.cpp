@@ -276,6 +276,8 @@ TEST(GraphLayoutTest, RunsBreakWhereTheSpacingExceedsTwoAndAHalfTimesTheSmallest
         {"FallingTimesDoNotCount", {0, 30, 15, 45}, 30, {{0, 3}}},
         {"OnePoint", {0}, 0, {{0, 0}}},
         {"AllAtOneTime", {0, 0, 0}, 0, {{0, 2}}},
+        // The smallest spacing comes after spacings it turns into breaks.
+        {"SmallestSpacingComesLast", {0, 40, 80, 81}, 1, {{0, 0}, {1, 1}, {2, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
