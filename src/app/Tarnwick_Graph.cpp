@@ -82,8 +82,8 @@ void Tfrm_framework::DrawGraph(QPainter& ACanvas, const QRectF& ADest, float ASc
     int last = -1;
     FSpan.Window(FGraph.Times(), FGraph.Count(), first, last);
     ombrel::DrawRfiGraph(ACanvas, ADest, AScale, ATitle, ATitleSize, AFoot, ADark,
-                         MenuViewAverageLine->isChecked(), FGraph.Times(), FGraph.Values(), first,
-                         last, QStringLiteral("No data yet: press Begin Capture"));
+                         MenuViewAverageLine->isChecked(), FGraph, first, last,
+                         QStringLiteral("No data yet: press Begin Capture"));
 }
 
 void Tfrm_framework::Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest, float AScale)

@@ -322,12 +322,15 @@ void RenderGraph(QPainter& painter, const TGraphInput& in, bool dark, TDataPaint
     TGraphPainter(painter, colors, metrics, layout).Paint(in.Times, in.Values, dataPainter);
 }
 
-void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
-                  float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
-                  const Timestamp* ATimes, const double* AValues, int AFirst, int ALast,
-                  const QString& AEmptyText)
+namespace {
+
+void DrawWith(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
+              float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
+              const Timestamp* ATimes, const double* AValues, int AFirst, int ALast,
+              const QString& AEmptyText, const TGraphSummary* ASummary)
 {
     TGraphInput in;
+    in.Summary = ASummary;
     in.Dest = ADest;
     in.Scale = AScale;
     in.Title = ATitle;
@@ -341,6 +344,25 @@ void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QS
     in.EmptyText = AEmptyText;
     in.Now = ALast < AFirst ? NowUTC() : 0;
     RenderGraph(ACanvas, in, ADark, PaintData);
+}
+
+} // namespace
+
+void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
+                  float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
+                  const Timestamp* ATimes, const double* AValues, int AFirst, int ALast,
+                  const QString& AEmptyText)
+{
+    DrawWith(ACanvas, ADest, AScale, ATitle, ATitleSize, AFoot, ADark, AAverageLine, ATimes,
+             AValues, AFirst, ALast, AEmptyText, nullptr);
+}
+
+void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
+                  float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
+                  const TGraphSeries& ASeries, int AFirst, int ALast, const QString& AEmptyText)
+{
+    DrawWith(ACanvas, ADest, AScale, ATitle, ATitleSize, AFoot, ADark, AAverageLine,
+             ASeries.Times(), ASeries.Values(), AFirst, ALast, AEmptyText, &ASeries.Summary());
 }
 
 } // namespace ombrel

@@ -31,6 +31,11 @@ void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QS
                   float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
                   const Timestamp* ATimes, const double* AValues, int AFirst, int ALast,
                   const QString& AEmptyText);
+// The same picture of the points AFirst..ALast of a series; its block
+// summary spares reading most of a long series' points on every repaint.
+void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
+                  float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
+                  const TGraphSeries& ASeries, int AFirst, int ALast, const QString& AEmptyText);
 
 // Draws the data of a picture: for every run of the layout its area and line,
 // or a bar for a run of one point. Called with the painter clipped to the

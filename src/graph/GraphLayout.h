@@ -16,6 +16,8 @@
 
 namespace ombrel {
 
+class TGraphSummary;
+
 // The round step for a value range: the first of 1, 2, 2.5, 5, 10 times the
 // power of ten below V that is at least V; 1 for V <= 0.
 double NiceMax(double V);
@@ -67,6 +69,8 @@ struct TGraphInput
     // painter.
     double ColumnScale = 1.0;
     double ColumnOffset = 0.0;
+    // The block summary of Times and Values when they are a TGraphSeries'.
+    const TGraphSummary* Summary = nullptr;
 };
 
 // One line of text; Pos is the top-left corner of its line.

@@ -1,5 +1,7 @@
 #include "GraphReduce.h"
 
+#include "GraphSummary.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -146,6 +148,109 @@ TScanResult Scan(const Timestamp* t, const double* v, int first, int last, const
     return {state.Sum, state.MinV, state.MaxV, state.MinGap, state.JoinedMax};
 }
 
+// The same scan over a series with a block summary: whole blocks are taken
+// from their summary where the scan would only have added their points to
+// the statistics, or to one column's group, and read point by point
+// elsewhere. Two passes over the summary: the smallest spacing first, so
+// that the breaks are known before the reduction.
+TScanResult ScanBlocks(const Timestamp* t, const double* v, int first, int last,
+                       const TColumns& cols, const std::vector<TGraphBlock>& blocks,
+                       TGraphLayout& g)
+{
+    constexpr int B = TGraphSummary::BLOCK;
+    auto wholeBlock = [&](int i) { return i % B == 0 && i + B - 1 <= last; };
+
+    TScanResult r;
+    double sum = 0, minV = v[first], maxV = v[first], minGap = r.MinGap;
+    auto takeGap = [&](int i) {
+        const double d = t[i] - t[i - 1];
+        if (d > 0 && d < minGap) {
+            minGap = d;
+        }
+    };
+    for (int i = first; i <= last;) {
+        if (i > first) {
+            takeGap(i);
+        }
+        if (wholeBlock(i)) {
+            const TGraphBlock& b = blocks[static_cast<std::size_t>(i / B)];
+            sum += b.Sum;
+            minV = b.MinV < minV ? b.MinV : minV;
+            maxV = b.MaxV > maxV ? b.MaxV : maxV;
+            minGap = b.MinGap < minGap ? b.MinGap : minGap;
+            i += B;
+            continue;
+        }
+        sum += v[i];
+        minV = v[i] < minV ? v[i] : minV;
+        maxV = v[i] > maxV ? v[i] : maxV;
+        ++i;
+    }
+    const double breakGap =
+        minGap < std::numeric_limits<double>::infinity() ? 2.5 * minGap : minGap;
+
+    g.Runs.clear();
+    g.ReducedIndices.clear();
+    g.ReducedRunStarts.assign(1, 0);
+    auto keep = [&](int i) { g.ReducedIndices.push_back(i); };
+    int runStart = first, groupFirst = first, low = first, high = first;
+    double lowest = v[first], highest = v[first];
+    long long column = cols.ColumnOf(t[first]);
+    double from = cols.TimeOf(column), to = cols.TimeOf(column + 1);
+    for (int j = first + 1; j <= last;) {
+        const bool isBreak = t[j] - t[j - 1] > breakGap;
+        if (!isBreak && wholeBlock(j)) {
+            const TGraphBlock& b = blocks[static_cast<std::size_t>(j / B)];
+            if (b.Rising && t[j] >= from && t[j + B - 1] < to && !(b.MaxGap > breakGap)) {
+                if (b.MinV < lowest) {
+                    lowest = b.MinV;
+                    low = b.MinAt;
+                }
+                if (b.MaxV > highest) {
+                    highest = b.MaxV;
+                    high = b.MaxAt;
+                }
+                j += B;
+                continue;
+            }
+        }
+        const double tj = t[j], vj = v[j];
+        if (!isBreak && tj >= from && tj < to) {
+            if (vj < lowest) {
+                lowest = vj;
+                low = j;
+            }
+            if (vj > highest) {
+                highest = vj;
+                high = j;
+            }
+            ++j;
+            continue;
+        }
+        KeepGroup(groupFirst, low, high, j - 1, keep);
+        if (isBreak) {
+            g.Runs.push_back({runStart, j - 1});
+            g.ReducedRunStarts.push_back(g.ReducedIndices.size());
+            runStart = j;
+        }
+        groupFirst = low = high = j;
+        lowest = highest = vj;
+        column = cols.ColumnOf(tj);
+        from = cols.TimeOf(column);
+        to = cols.TimeOf(column + 1);
+        ++j;
+    }
+    KeepGroup(groupFirst, low, high, last, keep);
+    g.Runs.push_back({runStart, last});
+    g.ReducedRunStarts.push_back(g.ReducedIndices.size());
+
+    r.Sum = sum;
+    r.MinV = minV;
+    r.MaxV = maxV;
+    r.MinGap = minGap;
+    return r;
+}
+
 } // namespace
 
 long long DeviceColumnOf(double x, double scale, double offset)
@@ -161,17 +266,26 @@ long long DeviceColumnOf(double x, double scale, double offset)
 }
 
 void ScanVisiblePoints(const Timestamp* times, const double* values, int first, int last,
-                       double columnScale, double columnOffset, TGraphLayout& g)
+                       double columnScale, double columnOffset, TGraphLayout& g,
+                       const TGraphSummary* summary)
 {
+    constexpr int B = TGraphSummary::BLOCK;
     const TColumns cols(g, columnScale, columnOffset);
-    TScanResult r =
-        Scan<true>(times, values, first, last, cols, std::numeric_limits<double>::infinity(), g);
-    const bool anyGap = r.MinGap < std::numeric_limits<double>::infinity();
-    // The smallest spacing came late, after a spacing that it makes a
-    // break: once more, with the breaks it sets.
-    if (anyGap && r.JoinedMax > 2.5 * r.MinGap) {
-        r = Scan<false>(times, values, first, last, cols, 2.5 * r.MinGap, g);
+    TScanResult r;
+    // A summary pays once the points span a few blocks; it must cover them.
+    if (summary && last - first >= 4 * B &&
+        static_cast<std::size_t>(last / B) < summary->Blocks().size()) {
+        r = ScanBlocks(times, values, first, last, cols, summary->Blocks(), g);
+    } else {
+        r = Scan<true>(times, values, first, last, cols, std::numeric_limits<double>::infinity(),
+                       g);
+        // The smallest spacing came late, after a spacing that it makes a
+        // break: once more, with the breaks it sets.
+        if (r.MinGap < std::numeric_limits<double>::infinity() && r.JoinedMax > 2.5 * r.MinGap) {
+            r = Scan<false>(times, values, first, last, cols, 2.5 * r.MinGap, g);
+        }
     }
+    const bool anyGap = r.MinGap < std::numeric_limits<double>::infinity();
     const int n = last - first + 1;
     g.MinV = r.MinV;
     g.MaxV = r.MaxV;

@@ -12,14 +12,19 @@
 
 namespace ombrel {
 
+class TGraphSummary;
+
 // The device pixel column of a canvas x (x * scale + offset, floored), kept
 // in int range whatever the input.
 long long DeviceColumnOf(double x, double scale, double offset);
 
 // Sum, MinV, MaxV, MinGap, Runs and the reduced indices of the points
 // first..last (first <= last) into g, whose Plot, T0 and T1 must be set.
+// With the series' block summary most points are not read; the result is
+// the same but for the rounding of the sum, which is added up by blocks.
 void ScanVisiblePoints(const Timestamp* times, const double* values, int first, int last,
-                       double columnScale, double columnOffset, TGraphLayout& g);
+                       double columnScale, double columnOffset, TGraphLayout& g,
+                       const TGraphSummary* summary = nullptr);
 
 // The canvas point of point i as the reduction draws it.
 QPointF ReducedPoint(const TGraphLayout& g, const Timestamp* times, const double* values, int i);
