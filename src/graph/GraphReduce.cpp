@@ -123,9 +123,11 @@ TScanResult Scan(const Timestamp* t, const double* v, int first, int last, const
     g.ReducedRunStarts.assign(1, 0);
     auto keep = [&](int i) { g.ReducedIndices.push_back(i); };
 
-    TScanState state{v[first], v[first], v[first], std::numeric_limits<double>::infinity(),
-                     breakGap, 0,        v[first], v[first],
-                     first,    first};
+    TScanState state{};
+    state.Sum = state.MinV = state.MaxV = state.Lowest = state.Highest = v[first];
+    state.MinGap = std::numeric_limits<double>::infinity();
+    state.BreakGap = breakGap;
+    state.Low = state.High = first;
     int runStart = first;
     int groupFirst = first;
     for (;;) {
