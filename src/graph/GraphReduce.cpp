@@ -10,6 +10,21 @@ namespace ombrel {
 
 namespace {
 
+// Points the scan asks the memory for ahead of reading them. Its loop is
+// too branchy for the processor's own read-ahead to keep pace on a long
+// series that is not in the cache (about a tenth of a picture of a million
+// points).
+constexpr int READ_AHEAD = 256;
+
+inline void ReadAhead(const double* p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    static_cast<void>(p);
+#endif
+}
+
 // Where the device columns lie in time, so that the scans compare times
 // only.
 class TColumns
@@ -77,6 +92,9 @@ int ScanGroup(const Timestamp* t, const double* v, int j, int last, double from,
     int low = state.Low, high = state.High;
     isBreak = false;
     for (; j <= last; ++j) {
+        const int ahead = std::min(j + READ_AHEAD, last);
+        ReadAhead(t + ahead);
+        ReadAhead(v + ahead);
         const double tj = t[j], vj = v[j];
         sum += vj;
         // Strict comparisons: a value replaces only a greater (smaller) one.
