@@ -221,7 +221,9 @@ public:
     // print command both come here.
     void DrawGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
                    float ATitleSize, const QString& AFoot, bool ADark);
-    void Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest);
+    // The graph box's draw event: ADest in device pixels, AScale the box's
+    // pixels per inch / 96.
+    void Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest, float AScale);
     // Both View items have toggled their own check before this runs.
     void MenuViewOptionClick();
 
