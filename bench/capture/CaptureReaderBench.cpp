@@ -3,6 +3,12 @@
 // UTF-16, and with --linearity also 10,000,000 rows to check that the time
 // grows linearly. The files are generated once per run in a temporary folder.
 //
+// BM_ReferenceReader is the pace the hardware allows on the same file: the
+// file mapped, lines split with memchr, the number after each line's last
+// comma read with std::from_chars, nothing checked. Each reader benchmark
+// measures it again in the same run, and reports its own median time over
+// the reference's as x_reference.
+//
 // Memory is reported two ways, both relative to the file's size:
 // - heap_peak_x: the highest number of bytes that ReadCaptureFile had
 //   allocated at once (buffer, points), from counting operator new/delete in
@@ -20,7 +26,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +38,12 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -198,6 +213,83 @@ MemoryProbe probeMemory(const BenchFile& file)
     return probe;
 }
 
+// The values of a UTF-8 capture file the quickest way there is; the count.
+std::size_t referenceRead(const QString& path, std::vector<double>& values)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat st;
+    ::fstat(fd, &st);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED) {
+        ::close(fd);
+        return 0;
+    }
+    values.clear();
+    values.reserve(size / 27 + 1);
+    const char* p = static_cast<const char*>(map);
+    const char* const end = p + size;
+    while (p < end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        const char* const lineEnd = lf ? lf : end;
+        const char* const comma = static_cast<const char*>(::memrchr(p, ',', lineEnd - p));
+        if (comma) {
+            double value;
+            const char* const last = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+            if (std::from_chars(comma + 1, last, value).ec == std::errc())
+                values.push_back(value);
+        }
+        p = lf ? lf + 1 : end;
+    }
+    ::munmap(map, size);
+    ::close(fd);
+    return values.size();
+}
+
+double medianOf(std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The reference reader's median time on the UTF-8 file of this many rows.
+double referenceSeconds(long long rows)
+{
+    const BenchFile& file = benchFile(rows, Encoding::Utf8);
+    std::vector<double> values;
+    std::vector<double> samples;
+    for (int i = 0; i < 9; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        referenceRead(file.path, values);
+        samples.push_back(secondsSince(start));
+    }
+    return medianOf(samples);
+}
+
+void BM_ReferenceReader(benchmark::State& state)
+{
+    const long long rows = state.range(0);
+    const BenchFile& file = benchFile(rows, Encoding::Utf8);
+    std::vector<double> values;
+    std::size_t points = 0;
+    for (auto _ : state) {
+        points = referenceRead(file.path, values);
+        benchmark::DoNotOptimize(values.data());
+    }
+    if (points != static_cast<std::size_t>(rows))
+        state.SkipWithError(("the reference found " + std::to_string(points) + " rows").c_str());
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(file.bytes));
+}
+
 void readCaptureFile(benchmark::State& state, Encoding encoding)
 {
     const long long rows = state.range(0);
@@ -207,11 +299,15 @@ void readCaptureFile(benchmark::State& state, Encoding encoding)
         probes[{rows, encoding}] = probeMemory(file);
 
     std::size_t points = 0;
+    std::vector<double> samples;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const ombrel::CaptureReadResult result = ombrel::ReadCaptureFile(file.path);
         points = result.points.times.size();
         benchmark::DoNotOptimize(result.points.values.data());
+        samples.push_back(secondsSince(start));
     }
+    state.counters["x_reference"] = medianOf(samples) / referenceSeconds(rows);
     if (points != static_cast<std::size_t>(rows))
         state.SkipWithError(("the reader found " + std::to_string(points) + " rows").c_str());
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(file.bytes));
@@ -235,6 +331,11 @@ void BM_ReadCaptureFileUtf16(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_ReferenceReader)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadCaptureFile)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)

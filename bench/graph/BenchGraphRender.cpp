@@ -77,8 +77,8 @@ void BM_ReferencePrint(benchmark::State& state)
     DrawPicture(state, PRINT_SIZE, 3.0f, PaintDataReference);
 }
 
-// The layout alone (statistics, runs, grids): the part that stays linear in
-// the number of visible points.
+// The layout alone: its one scan of the visible points (statistics, runs and
+// the data reduced to pixel columns) and the grids.
 void BM_LayoutOnly(benchmark::State& state)
 {
     const int points = static_cast<int>(state.range(0));
@@ -88,6 +88,35 @@ void BM_LayoutOnly(benchmark::State& state)
     for (auto _ : state) {
         TGraphLayout layout = ComputeGraphLayout(in, metrics);
         benchmark::DoNotOptimize(layout);
+    }
+    SetCounters(state, points);
+}
+
+// The live graph: a capture of 1,000,000 points gains one more, and the
+// whole capture is drawn again, as the main window does at the end of each
+// period (DrawRfiGraph with the series, so that its block summary is used).
+void BM_LiveAppendAndRedraw(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    const TSeries& start = SeriesOf(points);
+    TGraphSeries series;
+    for (int i = 0; i < points; ++i) {
+        series.Add(start.Times[i], start.Values[i]);
+    }
+    QImage image(SCREEN_SIZE, QImage::Format_ARGB32_Premultiplied);
+    const QRectF dest(QPointF(0, 0), SCREEN_SIZE);
+    Timestamp next = start.Times.back();
+    int k = 0;
+    for (auto _ : state) {
+        next += 2.0 / SECS_PER_DAY;
+        series.Add(next, -110 + (++k % 7));
+        QPainter painter(&image);
+        DrawRfiGraph(painter, dest, 1.0f, QStringLiteral("RFI level in dBm"), 13, QString(), false,
+                     true, series, 0, series.Count() - 1,
+                     QStringLiteral("No data yet: press Begin Capture"));
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
     }
     SetCounters(state, points);
 }
@@ -106,6 +135,11 @@ BENCHMARK(BM_RenderScreen)->Apply(PointCounts);
 BENCHMARK(BM_RenderPrint)->Apply(PointCounts);
 BENCHMARK(BM_ReferenceScreen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReferencePrint)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LiveAppendAndRedraw)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_LayoutOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <exception>
 
@@ -36,9 +37,16 @@ int main(int argc, char** argv)
 {
     TarnwickApplication app(argc, argv);
     QCoreApplication::setApplicationName(ombrel::ApplicationTitle());
+    // Lets the desktop match the window with its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velmor.ombrel"));
 
     Tfrm_framework mainWindow;
     mainWindow.show();
+    // Files named on the command line open once the main window is up.
+    const QStringList files = app.arguments().mid(1);
+    if (!files.isEmpty())
+        QTimer::singleShot(0, &mainWindow,
+                           [&mainWindow, files] { mainWindow.OpenCaptureFiles(files); });
     app.exec();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "CaptureFileName.h"
 #include "CaptureFileWriter.h"
+#include "CaptureFolder.h"
 #include "CaptureRow.h"
 #include "Clock.h"
 #include "Dialogs.h"
@@ -14,6 +15,7 @@
 #include "Text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -39,11 +41,18 @@ QString CutNamingData(const QString& text)
 
 } // namespace
 
-QString Tfrm_framework::CaptureFolder() const
+QByteArray Tfrm_framework::CaptureFolder() const
 {
     if (!m_captureFolder.isEmpty())
-        return QDir::toNativeSeparators(m_captureFolder);
-    return ombrel::ExecutableFolder();
+        return m_captureFolder;
+    // A program folder the user can write keeps the captures beside the
+    // executable, named by its own bytes; an installed program's folder
+    // belongs to the system, so its captures go to the user's documents.
+    const QByteArray program = ombrel::ExecutableFolderName();
+    if (ombrel::IsWritableFolder(program))
+        return program;
+    return QFile::encodeName(
+        ombrel::ChooseCaptureFolder(ombrel::CapturePlacesFor(QFile::decodeName(program))));
 }
 
 void Tfrm_framework::bBeginCaptureClick()
@@ -88,14 +97,25 @@ void Tfrm_framework::bBeginCaptureClick()
     // cannot be made.
     ClearGraph();
 
-    FsFilePath = CaptureFolder();
+    // The file is opened by the folder's own bytes; the texts are for
+    // showing only, and lose a name that is no valid text.
+    const QByteArray folder = CaptureFolder();
+    FsFilePath = QDir::toNativeSeparators(QFile::decodeName(folder));
     FsFileName = ombrel::CaptureFilePath(FsFilePath, FsDTG);
     lFileName->setText(FsDTG);
 
     CloseCaptureFile();
 
     QString error;
-    FLogWriter = ombrel::CaptureFileWriter::create(FsFileName, error);
+    // The documents folder of an installed program is made when first
+    // needed; the program's own folder is never made.
+    const bool inDocuments = m_captureFolder.isEmpty() && folder != ombrel::ExecutableFolderName();
+    if (const std::optional<QString> failure =
+            inDocuments ? ombrel::MakeCaptureFolder(folder) : std::nullopt)
+        error = *failure;
+    else
+        FLogWriter =
+            ombrel::CaptureFileWriter::create(ombrel::CaptureFileNativePath(folder, FsDTG), error);
     if (!FLogWriter) {
         // No capture runs: the naming data, Clear and the period stay
         // available for the next attempt.
@@ -196,6 +216,9 @@ void Tfrm_framework::WriteCaptureRow(const QString& sDataToWrite)
 void Tfrm_framework::AccumulateReading(const QString& reading)
 {
     const ombrel::ReadingLabels labels = FIntegrator.addReading(reading, QLocale());
+    // A reading that was not counted leaves the figures as they stood.
+    if (!labels.counted)
+        return;
     lAverageCount->setText(labels.lAverageCount);
     lAccumulatorTotal->setText(labels.lAccumulatorTotal);
     lRunningAverage->setText(labels.lRunningAverage);

@@ -83,15 +83,14 @@ void Tfrm_framework::DrawGraph(QPainter& ACanvas, const QRectF& ADest, float ASc
     int last = -1;
     FSpan.Window(FGraph.Times(), FGraph.Count(), first, last);
     ombrel::DrawRfiGraph(ACanvas, ADest, AScale, ATitle, ATitleSize, AFoot, ADark,
-                         MenuViewAverageLine->isChecked(), FGraph.Times(), FGraph.Values(), first,
-                         last, QStringLiteral("No data yet: press Begin Capture"));
+                         MenuViewAverageLine->isChecked(), FGraph, first, last,
+                         QStringLiteral("No data yet: press Begin Capture"));
 }
 
-void Tfrm_framework::Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest)
+void Tfrm_framework::Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest, float AScale)
 {
-    DrawGraph(ACanvas, ADest, static_cast<float>(logicalDpiX() / 96.0),
-              QStringLiteral("RFI level in dBm"), GRAPH_TITLE_SIZE, QString(),
-              MenuViewDarkGraph->isChecked());
+    DrawGraph(ACanvas, ADest, AScale, QStringLiteral("RFI level in dBm"), GRAPH_TITLE_SIZE,
+              QString(), MenuViewDarkGraph->isChecked());
 }
 
 void Tfrm_framework::MenuViewOptionClick()

@@ -231,8 +231,9 @@ void Tfrm_framework::BuildControls()
     // The live graph; every paint of the box draws the whole picture.
     Graph_pbx = new TGraphBox(m_client);
     Graph_pbx->setGeometry(Scaled(8, 229, 1095, 389));
-    Graph_pbx->setOnDraw(
-        [this](QPainter& canvas, const QRectF& dest) { Graph_pbxDraw(canvas, dest); });
+    Graph_pbx->setOnDraw([this](QPainter& canvas, const QRectF& dest, float scale) {
+        Graph_pbxDraw(canvas, dest, scale);
+    });
 
     // Span buttons: one exclusive group, "Whole" down at start.
     SpanGroup = new QButtonGroup(this);

@@ -18,9 +18,11 @@
 #include "TLed.h"
 #include "WholeNumberSpinBox.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -219,7 +221,9 @@ public:
     // print command both come here.
     void DrawGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
                    float ATitleSize, const QString& AFoot, bool ADark);
-    void Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest);
+    // The graph box's draw event: ADest in device pixels, AScale the box's
+    // pixels per inch / 96.
+    void Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest, float AScale);
     // Both View items have toggled their own check before this runs.
     void MenuViewOptionClick();
 
@@ -234,6 +238,9 @@ public:
     // File > Open Capture: the chosen file in a viewer of its own, at the
     // live graph's span.
     void MenuFileOpenClick();
+    // Capture files named when the program was started (a file manager
+    // passes the one opened there), each in a viewer of its own.
+    void OpenCaptureFiles(const QStringList& AFileNames);
     // Print Chart: the live graph as shown, on one page, in light colours.
     void Print_ButtonClick();
 
@@ -303,9 +310,9 @@ private:
     // Shows the row of a closed period and appends it to the capture file;
     // a failed write ends the capture.
     void WriteCaptureRow(const QString& sDataToWrite);
-    // Where capture files go: the executable's folder unless a test has
-    // pointed the window elsewhere.
-    QString CaptureFolder() const;
+    // Where capture files go, as the system's bytes: the executable's folder
+    // unless a test has pointed the window elsewhere.
+    QByteArray CaptureFolder() const;
 
     // --- State (user-interface thread only, except FLinkGen). ---
     qint32 iPollState = 0;
@@ -341,7 +348,7 @@ private:
     // Filled by the reader thread, emptied here (its own lock).
     ombrel::ReceiveMailbox FLinkMailbox;
     std::unique_ptr<ombrel::K4Telnet> K4Telnet;
-    QString m_captureFolder; // empty: the executable's folder
+    QByteArray m_captureFolder; // empty: the executable's folder
     bool m_destroying = false;
     bool m_shown = false;
 

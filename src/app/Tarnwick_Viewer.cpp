@@ -5,15 +5,25 @@
 #include "Dialogs.h"
 #include "GraphView_U.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 void Tfrm_framework::MenuFileOpenClick()
 {
     ombrel::OpenFileRequest request;
     request.title = QStringLiteral("Open Capture");
     request.filter = QStringLiteral("Capture files (*.csv)|*.csv|All files (*.*)|*.*");
     request.defaultSuffix = QStringLiteral("csv");
-    request.initialFolder = ombrel::ExecutableFolder();
+    // Captures are looked for where they are written.
+    request.initialFolder = QFile::decodeName(CaptureFolder());
     const std::optional<QString> chosen = ombrel::CurrentDialogs().openFile(this, request);
     if (!chosen)
         return;
     Tfrm_GraphView::OpenFile(*chosen, GraphSpanMinutes());
+}
+
+void Tfrm_framework::OpenCaptureFiles(const QStringList& AFileNames)
+{
+    for (const QString& name : AFileNames)
+        Tfrm_GraphView::OpenFile(QFileInfo(name).absoluteFilePath(), GraphSpanMinutes());
 }

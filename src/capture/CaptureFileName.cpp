@@ -1,13 +1,25 @@
 #include "CaptureFileName.h"
 
 #include "Numbers.h"
-#include "Text.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace ombrel {
 
 namespace {
+
+// Characters that are never shown but change how the name around them is
+// shown: control characters (C0 and DEL), and the marks and overrides of
+// bidirectional text, which can make "evil\u202Etxt.csv" display as
+// "evilvsc.txt". They are treated alike.
+bool isControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7F || u == 0x061C || u == 0x200E || u == 0x200F ||
+           (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 bool isForbiddenInName(QChar c)
 {
     switch (c.unicode()) {
@@ -22,18 +34,30 @@ bool isForbiddenInName(QChar c)
     case u'|':
         return true;
     default:
-        return c.unicode() < 0x20;
+        return isControl(c);
     }
 }
+
+bool isTrimmed(QChar c)
+{
+    return c.unicode() <= 0x20 || isControl(c);
+}
+
 } // namespace
 
 QString SafeFileNamePart(QStringView S)
 {
-    QString out = TrimSpaces(S);
+    qsizetype begin = 0;
+    qsizetype end = S.size();
+    while (begin < end && isTrimmed(S[begin]))
+        ++begin;
+    while (end > begin && isTrimmed(S[end - 1]))
+        --end;
+    QString out = S.mid(begin, end - begin).toString();
     for (QChar& c : out)
         if (isForbiddenInName(c))
             c = u'_';
-    qsizetype end = out.size();
+    end = out.size();
     while (end > 0 && (out[end - 1] == u'.' || out[end - 1] == u' '))
         --end;
     out.truncate(end);
@@ -76,6 +100,14 @@ QString CaptureFilePath(QStringView FsFilePath, QStringView FsDTG)
     QString path = FsFilePath.toString();
     path += QDir::separator();
     path += FsDTG;
+    return path;
+}
+
+QByteArray CaptureFileNativePath(const QByteArray& folder, QStringView FsDTG)
+{
+    QByteArray path = folder;
+    path += QDir::separator().toLatin1();
+    path += QFile::encodeName(FsDTG.toString());
     return path;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Timestamp.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -13,8 +14,11 @@
 namespace ombrel {
 
 // Makes S usable in a file name: strips leading and trailing characters at
-// or below the space, replaces control characters, the double quote and
-// * / : < > ? \ | with "_", then drops trailing dots and spaces.
+// or below the space and control characters, replaces control characters
+// inside, the double quote and * / : < > ? \ | with "_", then drops
+// trailing dots and spaces. DEL and the bidirectional marks, embeddings,
+// overrides and isolates (U+061C, U+200E/F, U+202A-E, U+2066-9) count as
+// control characters.
 QString SafeFileNamePart(QStringView S);
 
 // `FsDTG` proposed for a capture begun at utc: "20250131-123456Z", then
@@ -33,5 +37,8 @@ std::optional<QString> EditedCaptureFileName(QStringView typed);
 // platform's separator (the folder as ExecutableFolder() gives it, native
 // separators, no trailing one).
 QString CaptureFilePath(QStringView FsFilePath, QStringView FsDTG);
+// The same path as the system's bytes, from the folder's own bytes: a folder
+// whose name is no valid text keeps its name (its QString form does not).
+QByteArray CaptureFileNativePath(const QByteArray& folder, QStringView FsDTG);
 
 } // namespace ombrel

@@ -1,172 +1,235 @@
 #include "CaptureFileReader.h"
 
 #include "CaptureLineParser.h"
+#include "CaptureTextPieces.h"
 #include "LockedFile.h"
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace ombrel {
 
 namespace {
+
+using capture_text::LinePieces;
+using capture_text::Piece;
+using capture_text::ReadRaw;
+using capture_text::TextEncoding;
+using capture_text::TextSource;
 
 // Rows with a reading, as the writer writes them, take at least this many
 // bytes ("2025-01-31,12:00:00,5,5.0" and CR LF); the points are reserved
 // for that many rows in the file, so they are allocated once.
 constexpr std::uint64_t SHORTEST_ROW_BYTES = 27;
 
-enum class TextEncoding
+// Room for as many rows as bytes of text could hold, so the points are not
+// regrown; capped, so that a huge file that is no capture at all does not
+// claim its size in memory before a single row is read.
+void reserveFor(std::uint64_t textBytes, CapturePoints& points)
 {
-    EightBit,
-    Utf16Le,
-    Utf16Be
-};
+    constexpr std::uint64_t MAX_RESERVED_ROWS = 16 * 1024 * 1024;
+    const auto rows = static_cast<std::size_t>(
+        std::min<std::uint64_t>(textBytes / SHORTEST_ROW_BYTES + 1, MAX_RESERVED_ROWS));
+    points.times.reserve(rows);
+    points.values.reserve(rows);
+}
 
-// A source of raw bytes: the count read, 0 at the end, -1 on failure.
-using ReadRaw = std::function<std::ptrdiff_t(char*, std::size_t)>;
+void parsePiece(const Piece& piece, CaptureRowPath path, CapturePoints& points)
+{
+    CaptureLineParser parser(points, path);
+    if (piece.last)
+        parser.parseAll(piece.text);
+    else
+        parser.parseCompleteLines(piece.text);
+}
 
-// The text bytes of a raw source: the byte-order mark taken off, UTF-16
-// narrowed to one byte per code unit (ASCII as it is, everything else 0x80),
-// 8-bit text passed through.
-class TextSource
+// How many threads parse pieces: none for a file of a few pieces (it is
+// parsed on the calling thread), a few for a long one.
+unsigned parserThreadsFor(std::uint64_t textBytes, std::size_t chunkBytes)
+{
+    constexpr unsigned MAX_THREADS = 4;
+    if (textBytes < 4 * static_cast<std::uint64_t>(std::max<std::size_t>(chunkBytes, 1)))
+        return 0;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 2 ? 0 : std::min(cores, MAX_THREADS);
+}
+
+// A few threads that each parse one piece at a time and append its points
+// to the file's, in file order (piece after piece, by turns), while the
+// calling thread only reads the next pieces. Memory: a piece and its points
+// per thread.
+class PieceParsers
 {
 public:
-    explicit TextSource(ReadRaw readRaw) : m_readRaw(std::move(readRaw)) {}
-
-    // Reads the first bytes and decides the encoding; false on failure.
-    bool start()
+    // Throws std::system_error when a thread cannot be had.
+    PieceParsers(unsigned threads, CaptureRowPath path, CapturePoints& points)
+        : m_slots(threads), m_path(path), m_points(points)
     {
-        while (m_carrySize < 3) {
-            const std::ptrdiff_t n = m_readRaw(m_carry.data() + m_carrySize, 3 - m_carrySize);
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            m_carrySize += static_cast<std::size_t>(n);
+        try {
+            for (unsigned i = 0; i < threads; ++i)
+                m_threads.emplace_back([this, i] { run(i); });
+        } catch (...) {
+            stop();
+            throw;
         }
-        const std::string_view head(m_carry.data(), m_carrySize);
-        if (head.starts_with("\xEF\xBB\xBF")) {
-            dropCarry(3);
-        } else if (head.starts_with("\xFF\xFE")) {
-            m_encoding = TextEncoding::Utf16Le;
-            dropCarry(2);
-        } else if (head.starts_with("\xFE\xFF")) {
-            m_encoding = TextEncoding::Utf16Be;
-            dropCarry(2);
-        }
-        return true;
     }
+    ~PieceParsers() { stop(); }
+    PieceParsers(const PieceParsers&) = delete;
+    PieceParsers& operator=(const PieceParsers&) = delete;
 
-    TextEncoding encoding() const { return m_encoding; }
-
-    // Up to size text bytes into out (size > 0): the count, 0 at the end,
-    // -1 on failure.
-    std::ptrdiff_t read(char* out, std::size_t size)
+    // Reads and parses every piece; false on a read failure.
+    bool parseAll(LinePieces& pieces)
     {
-        if (m_encoding == TextEncoding::EightBit) {
-            if (m_carrySize == 0)
-                return m_readRaw(out, size);
-            const std::size_t n = std::min(size, m_carrySize);
-            std::memcpy(out, m_carry.data(), n);
-            dropCarry(n);
-            return static_cast<std::ptrdiff_t>(n);
+        for (std::uint64_t sequence = 0;; ++sequence) {
+            Slot& slot = m_slots[sequence % m_slots.size()];
+            {
+                std::unique_lock lock(m_mutex);
+                m_freed.wait(lock, [&] { return slot.state == State::Idle; });
+            }
+            if (!pieces.next(slot.piece))
+                break;
+            {
+                const std::lock_guard lock(m_mutex);
+                slot.sequence = sequence;
+                slot.state = State::Queued;
+            }
+            slot.wake.notify_one();
         }
-        return readUtf16(out, size);
+        std::unique_lock lock(m_mutex);
+        for (Slot& slot : m_slots)
+            m_freed.wait(lock, [&] { return slot.state == State::Idle; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return !pieces.failed();
     }
 
 private:
-    std::ptrdiff_t readUtf16(char* out, std::size_t size)
+    enum class State
     {
-        if (m_rawCapacity < 2 * size) {
-            m_rawCapacity = 2 * size;
-            m_raw = std::make_unique_for_overwrite<char[]>(m_rawCapacity);
+        Idle,
+        Queued, // holds a piece to parse and append
+    };
+    struct Slot
+    {
+        Piece piece;
+        State state = State::Idle;
+        std::uint64_t sequence = 0;
+        std::condition_variable wake; // a piece, its turn to append, or the end
+    };
+
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
         }
+        for (Slot& slot : m_slots)
+            slot.wake.notify_one();
+        m_threads.clear();
+    }
+
+    void run(std::size_t index)
+    {
+        Slot& slot = m_slots[index];
         for (;;) {
-            // At most one byte of a code unit is left over from before.
-            std::memcpy(m_raw.get(), m_carry.data(), m_carrySize);
-            const std::ptrdiff_t n = m_readRaw(m_raw.get() + m_carrySize, 2 * size - m_carrySize);
-            if (n <= 0)
-                return n; // a lone byte at the end is no character
-            const std::size_t bytes = m_carrySize + static_cast<std::size_t>(n);
-            const std::size_t units = bytes / 2;
-            const auto* raw = reinterpret_cast<const unsigned char*>(m_raw.get());
-            const bool bigEndian = m_encoding == TextEncoding::Utf16Be;
-            for (std::size_t i = 0; i < units; ++i) {
-                const unsigned hi = raw[2 * i + (bigEndian ? 0 : 1)];
-                const unsigned lo = raw[2 * i + (bigEndian ? 1 : 0)];
-                out[i] = hi == 0 && lo < 0x80 ? static_cast<char>(lo) : static_cast<char>(0x80);
+            {
+                std::unique_lock lock(m_mutex);
+                slot.wake.wait(lock, [&] { return slot.state == State::Queued || m_stopping; });
+                if (m_stopping)
+                    return;
             }
-            m_carrySize = bytes - 2 * units;
-            if (m_carrySize)
-                m_carry[0] = m_raw[bytes - 1];
-            if (units > 0)
-                return static_cast<std::ptrdiff_t>(units);
+            CapturePoints& own = slot.piece.points;
+            std::exception_ptr failure;
+            try {
+                own.times.clear();
+                own.values.clear();
+                reserveFor(slot.piece.text.size(), own);
+                parsePiece(slot.piece, m_path, own);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                std::unique_lock lock(m_mutex);
+                slot.wake.wait(lock, [&] { return m_appended == slot.sequence || m_stopping; });
+                if (m_stopping)
+                    return;
+            }
+            // Only the slot whose turn it is touches the file's points.
+            try {
+                if (!failure) {
+                    m_points.times.insert(m_points.times.end(), own.times.begin(), own.times.end());
+                    m_points.values.insert(m_points.values.end(), own.values.begin(),
+                                           own.values.end());
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                if (failure && !m_failure)
+                    m_failure = failure;
+                ++m_appended;
+                slot.state = State::Idle;
+            }
+            m_slots[(index + 1) % m_slots.size()].wake.notify_one();
+            m_freed.notify_one();
         }
     }
 
-    void dropCarry(std::size_t n)
-    {
-        std::memmove(m_carry.data(), m_carry.data() + n, m_carrySize - n);
-        m_carrySize -= n;
-    }
-
-    ReadRaw m_readRaw;
-    TextEncoding m_encoding = TextEncoding::EightBit;
-    std::array<char, 3> m_carry{};
-    std::size_t m_carrySize = 0;
-    std::unique_ptr<char[]> m_raw;
-    std::size_t m_rawCapacity = 0;
+    std::vector<Slot> m_slots;
+    CaptureRowPath m_path;
+    CapturePoints& m_points;
+    std::mutex m_mutex;
+    std::condition_variable m_freed; // a slot went idle
+    std::uint64_t m_appended = 0;    // pieces whose points are in m_points
+    std::exception_ptr m_failure;
+    bool m_stopping = false;
+    std::vector<std::jthread> m_threads;
 };
 
-// Reads the whole source in pieces of about chunkBytes and parses it; only
-// a piece and one line are in memory at a time. False on a read failure.
+// Reads the whole source in pieces of about chunkBytes and parses it, on a
+// few threads for a long file, appending the points in file order. False on
+// a read failure.
 bool parseSource(const ReadRaw& readRaw, std::uint64_t sizeHint, std::size_t chunkBytes,
-                 CapturePoints& points)
+                 CaptureRowPath path, CapturePoints& points)
 {
     TextSource source(readRaw);
     if (!source.start())
         return false;
     const std::uint64_t textBytes =
         source.encoding() == TextEncoding::EightBit ? sizeHint : sizeHint / 2;
-    // Room for as many rows as the file could hold, so a capture is read
-    // without regrowing; capped, so that a huge file that is no capture at
-    // all does not claim its size in memory before a single row is read.
-    constexpr std::uint64_t MAX_RESERVED_ROWS = 16 * 1024 * 1024;
-    points.times.reserve(static_cast<std::size_t>(
-        std::min<std::uint64_t>(textBytes / SHORTEST_ROW_BYTES + 1, MAX_RESERVED_ROWS)));
-    points.values.reserve(points.times.capacity());
+    reserveFor(textBytes, points);
+    LinePieces pieces(source, chunkBytes);
 
-    CaptureLineParser parser(points);
-    std::size_t capacity = std::max<std::size_t>(chunkBytes, 1);
-    auto text = std::make_unique_for_overwrite<char[]>(capacity);
-    std::size_t kept = 0; // the start of a line whose end is still to come
-    for (;;) {
-        if (kept == capacity) { // a line longer than a piece
-            auto bigger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-            std::memcpy(bigger.get(), text.get(), kept);
-            text = std::move(bigger);
-            capacity *= 2;
+    if (const unsigned threads = parserThreadsFor(textBytes, chunkBytes)) {
+        std::unique_ptr<PieceParsers> parsers;
+        try {
+            parsers = std::make_unique<PieceParsers>(threads, path, points);
+        } catch (const std::system_error&) {
+            // No threads to be had: the calling thread parses alone.
         }
-        const std::ptrdiff_t n = source.read(text.get() + kept, capacity - kept);
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            parser.parseAll({text.get(), kept});
-            return true;
-        }
-        const std::size_t filled = kept + static_cast<std::size_t>(n);
-        const std::size_t used = parser.parseCompleteLines({text.get(), filled});
-        kept = filled - used;
-        std::memmove(text.get(), text.get() + used, kept);
+        if (parsers)
+            return parsers->parseAll(pieces);
     }
+    Piece piece;
+    while (pieces.next(piece))
+        parsePiece(piece, path, points);
+    return !pieces.failed();
 }
 
 } // namespace
 
-CapturePoints ParseCaptureBytes(std::string_view bytes, std::size_t chunkBytes)
+CapturePoints ParseCaptureBytes(std::string_view bytes, std::size_t chunkBytes, CaptureRowPath path)
 {
     CapturePoints points;
     const std::uint64_t total = bytes.size();
@@ -177,7 +240,7 @@ CapturePoints ParseCaptureBytes(std::string_view bytes, std::size_t chunkBytes)
             bytes.remove_prefix(n);
             return static_cast<std::ptrdiff_t>(n);
         },
-        total, chunkBytes, points);
+        total, chunkBytes, path, points);
     return points;
 }
 
@@ -188,7 +251,8 @@ CaptureReadResult ReadCaptureFile(const QString& path)
     const bool read =
         file.isOpen() &&
         parseSource([&](char* out, std::size_t size) { return file.read(out, size, result.error); },
-                    file.sizeHint(), CAPTURE_READ_CHUNK_BYTES, result.points);
+                    file.sizeHint(), CAPTURE_READ_CHUNK_BYTES, CaptureRowPath::WriterRowsFirst,
+                    result.points);
     if (!read) {
         result.status = CaptureReadStatus::CannotRead;
         result.points = {};

@@ -13,8 +13,10 @@
 // separator). UTF-16 is narrowed to such bytes as it is read. No table for
 // Windows-1252 is needed, and nothing is decoded to a QString.
 //
-// The file is read and parsed in pieces, so memory holds one piece and the
-// points, never the whole file.
+// The file is read and parsed in pieces, so memory holds a few pieces and
+// the points, never the whole file, and a line too long to be a row is
+// skipped without being kept. A long file's pieces are parsed a few at a
+// time on as many threads; the points keep the order of the rows.
 
 #include "Timestamp.h"
 
@@ -48,14 +50,26 @@ struct CaptureReadResult
 };
 
 inline constexpr std::size_t CAPTURE_READ_CHUNK_BYTES = 1 << 20;
+// No capture row is longer (the writer's are under 100 bytes): a longer
+// line, line end not counted, is skipped whole, wherever the pieces cut it.
+inline constexpr std::size_t CAPTURE_MAX_LINE_BYTES = 4096;
 
 // Opens the file with the shared capture lock (refused while a capture is
 // being written to it), reads all of it and parses it.
 CaptureReadResult ReadCaptureFile(const QString& path);
 
+// How rows are read. Both give the same points for every file; the lenient
+// rules alone are there to show that.
+enum class CaptureRowPath
+{
+    WriterRowsFirst, // rows as the writer writes them on a fast path
+    LenientOnly,     // every line by the lenient rules
+};
+
 // The points of a whole file's bytes, byte-order mark included, parsed in
 // pieces of chunkBytes as a file is.
 CapturePoints ParseCaptureBytes(std::string_view bytes,
-                                std::size_t chunkBytes = CAPTURE_READ_CHUNK_BYTES);
+                                std::size_t chunkBytes = CAPTURE_READ_CHUNK_BYTES,
+                                CaptureRowPath path = CaptureRowPath::WriterRowsFirst);
 
 } // namespace ombrel

@@ -1,11 +1,15 @@
 #include "CaptureFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <filesystem>
 #include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ombrel {
 
@@ -45,9 +49,24 @@ bool IsWritableFolder(const QString& folder)
     return !folder.isEmpty() && info.isDir() && info.isWritable();
 }
 
+bool IsWritableFolder(const QByteArray& folder)
+{
+    struct stat info
+    {
+    };
+    return !folder.isEmpty() && ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
 std::optional<QString> MakeCaptureFolder(const QString& folder)
 {
-    const std::filesystem::path path(folder.toStdU16String());
+    return MakeCaptureFolder(QFile::encodeName(folder));
+}
+
+std::optional<QString> MakeCaptureFolder(const QByteArray& folder)
+{
+    // A path made from bytes keeps them as they are on this system.
+    const std::filesystem::path path(folder.toStdString());
     std::error_code error;
     std::filesystem::create_directories(path, error);
     if (!error && !std::filesystem::is_directory(path, error) && !error)

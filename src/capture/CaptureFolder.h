@@ -6,6 +6,7 @@
 // "Ombrel". Knows nothing of windows: the main window asks it at Begin
 // Capture and for the folder the open dialog starts in.
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -38,9 +39,13 @@ CapturePlaces CapturePlacesFor(const QString& executableFolder);
 // True when folder is an existing folder in which this user may create
 // files (permissions, ACLs and read-only mounts as the system applies them).
 bool IsWritableFolder(const QString& folder);
+// The same for a folder named by the system's own bytes, which need not be
+// valid text.
+bool IsWritableFolder(const QByteArray& folder);
 
 // Creates folder and any missing parents. Nothing when it exists as a folder
 // afterwards, the system's reason otherwise.
 std::optional<QString> MakeCaptureFolder(const QString& folder);
+std::optional<QString> MakeCaptureFolder(const QByteArray& folder);
 
 } // namespace ombrel

@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 namespace ombrel {
@@ -147,6 +149,7 @@ bool isLineEnd(char c)
 
 std::size_t CaptureLineParser::parseCompleteLines(std::string_view text)
 {
+    // The last line end is near the end: the scan covers one line at most.
     std::size_t complete = text.size();
     while (complete > 0 && !isLineEnd(text[complete - 1]))
         --complete;
@@ -156,8 +159,27 @@ std::size_t CaptureLineParser::parseCompleteLines(std::string_view text)
 
 void CaptureLineParser::parseAll(std::string_view text)
 {
+    // A row the writer wrote is read at once, and its grammar says where
+    // it ends. Any other line is found with memchr up to its LF and goes to
+    // the lenient rules, which split it at every line end themselves (lone
+    // CRs included); both start at the same line start, so both see the
+    // same lines.
     const char* p = text.data();
     const char* const end = p + text.size();
+    while (p < end) {
+        if (const char* const next = m_fast ? parseWriterRow(p, end) : nullptr) {
+            p = next;
+            continue;
+        }
+        const char* const lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        const char* const next = lf ? lf + 1 : end;
+        parseLenient(p, next);
+        p = next;
+    }
+}
+
+void CaptureLineParser::parseLenient(const char* p, const char* end)
+{
     while (p < end) {
         const char* const lineStart = p;
         while (p < end && !isLineEnd(*p))
@@ -168,8 +190,104 @@ void CaptureLineParser::parseAll(std::string_view text)
     }
 }
 
+namespace {
+
+// Two ASCII digits as a number; false when either is no digit.
+bool twoDigits(const unsigned char* p, int& value)
+{
+    const unsigned tens = p[0] - unsigned{'0'};
+    const unsigned ones = p[1] - unsigned{'0'};
+    value = static_cast<int>(tens * 10 + ones);
+    return tens <= 9 && ones <= 9;
+}
+
+} // namespace
+
+const char* CaptureLineParser::parseWriterRow(const char* begin, const char* end)
+{
+    // "2025-01-31,12:34:56," (20 bytes), the raw reading, ",", the average
+    // -?digits[.digits], then CR LF, LF, a CR at the end of the text or the
+    // end itself. Anything else is left to the lenient rules.
+    constexpr std::ptrdiff_t STAMP_BYTES = 20;
+    if (end - begin < STAMP_BYTES + 2)
+        return nullptr;
+    const auto* b = reinterpret_cast<const unsigned char*>(begin);
+    if (b[4] != '-' || b[7] != '-' || b[10] != ',' || b[13] != ':' || b[16] != ':' || b[19] != ',')
+        return nullptr;
+    std::int64_t days;
+    if (std::memcmp(begin, m_dateText, sizeof m_dateText) == 0 && m_dateValid) {
+        days = m_dateDays;
+    } else {
+        int century, years, month, day;
+        if (!twoDigits(b, century) || !twoDigits(b + 2, years) || !twoDigits(b + 5, month) ||
+            !twoDigits(b + 8, day))
+            return nullptr;
+        const int year = century * 100 + years;
+        if (!IsValidDate(year, month, day))
+            return nullptr;
+        std::memcpy(m_dateText, begin, sizeof m_dateText);
+        m_dateValid = true;
+        days = m_dateDays = DateToDays(year, month, day);
+    }
+    int hour, minute, second;
+    if (!twoDigits(b + 11, hour) || !twoDigits(b + 14, minute) || !twoDigits(b + 17, second) ||
+        hour > 23 || minute > 59 || second > 59)
+        return nullptr;
+
+    // The raw reading is never looked at, but a line end in it ends the
+    // line for the lenient rules.
+    const char* const lineLimit =
+        begin + std::min<std::ptrdiff_t>(end - begin, CAPTURE_MAX_LINE_BYTES);
+    const char* p = begin + STAMP_BYTES;
+    while (p < lineLimit && *p != ',') {
+        if (isLineEnd(*p))
+            return nullptr;
+        ++p;
+    }
+    if (p == lineLimit)
+        return nullptr;
+    const char* const value = ++p;
+    if (p < lineLimit && *p == '-')
+        ++p;
+    const char* const digits = p;
+    while (p < lineLimit && isDigit(*p))
+        ++p;
+    if (p == digits)
+        return nullptr;
+    if (p < lineLimit && *p == '.') {
+        const char* const fraction = ++p;
+        while (p < lineLimit && isDigit(*p))
+            ++p;
+        if (p == fraction)
+            return nullptr;
+    }
+    const char* const valueEnd = p;
+    // The line must end here (and within the longest row).
+    const char* next;
+    if (p == end)
+        next = end;
+    else if (*p == '\n')
+        next = p + 1;
+    else if (*p == '\r' && (p + 1 == end || p[1] == '\n'))
+        next = p + 1 == end ? end : p + 2;
+    else
+        return nullptr;
+    if (valueEnd - begin > static_cast<std::ptrdiff_t>(CAPTURE_MAX_LINE_BYTES))
+        return nullptr;
+    // Read as the lenient rules read it, so the two give the same number.
+    double dBm = 0;
+    const auto [stop, error] = std::from_chars(value, valueEnd, dBm);
+    if (stop != valueEnd || error != std::errc())
+        return nullptr;
+    m_out.times.push_back(static_cast<double>(days) + TimeToFraction(hour, minute, second, 0));
+    m_out.values.push_back(dBm);
+    return next;
+}
+
 void CaptureLineParser::parseLine(const char* begin, const char* end)
 {
+    if (static_cast<std::size_t>(end - begin) > CAPTURE_MAX_LINE_BYTES)
+        return;
     // Fields after the fourth are ignored, so only four commas matter.
     std::array<const char*, 4> commas;
     int commaCount = 0;

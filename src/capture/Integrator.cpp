@@ -2,12 +2,33 @@
 
 #include "Numbers.h"
 
+#include <cmath>
+
 namespace ombrel {
 
-double CurrentPolledValue(QStringView FsNewSMH)
+namespace {
+
+// v rounded to whole (a half to even) as label text. A value that no 64-bit
+// integer holds is never cast to one (that is undefined, and shows as
+// -9223372036854775808): it shows nothing. Sums of bounded readings never
+// come near; only a caller that sets the fields itself can get there.
+QString wholeText(double v, const QLocale& locale)
 {
-    static const double fallback = *ParseFloatInvariant(DEFAULT_SIGNAL_FALLBACK);
-    return ParseFloatInvariant(FsNewSMH).value_or(fallback);
+    constexpr double INT64_BOUND = 9223372036854775808.0; // 2^63
+    const double rounded = std::nearbyint(v);
+    if (!(rounded >= -INT64_BOUND && rounded < INT64_BOUND))
+        return {};
+    return FormatWholeRegional(static_cast<std::int64_t>(rounded), locale);
+}
+
+} // namespace
+
+std::optional<double> CurrentPolledValue(QStringView FsNewSMH)
+{
+    const std::optional<double> value = ParseFloatInvariant(FsNewSMH);
+    if (!value || !(*value >= LOWEST_READING_DBM && *value <= HIGHEST_READING_DBM))
+        return std::nullopt;
+    return value;
 }
 
 std::int64_t SecondsToNextReset(std::int64_t intervalMs, std::uint64_t elapsedMs)
@@ -22,11 +43,18 @@ std::int64_t SecondsToNextReset(std::int64_t intervalMs, std::uint64_t elapsedMs
 
 ReadingLabels TIntegrator::addReading(QStringView FsNewSMH, const QLocale& locale)
 {
+    // A reply that cleans to "-" or a number no radio reports would pull
+    // the period's average anywhere: it is left out, not counted as some
+    // stand-in value.
+    const std::optional<double> value = CurrentPolledValue(FsNewSMH);
+    if (!value)
+        return ReadingLabels{false, {}, {}, {}};
     FAverageCount += 1.0;
-    FAverageRunningTotal += CurrentPolledValue(FsNewSMH);
+    FAverageRunningTotal += *value;
     return ReadingLabels{
-        FormatWholeRegional(static_cast<std::int64_t>(FAverageCount), locale),
-        FormatWholeRegional(RoundHalfEven(FAverageRunningTotal), locale),
+        true,
+        wholeText(FAverageCount, locale),
+        wholeText(FAverageRunningTotal, locale),
         FormatOneDecimalRegional(FAverageRunningTotal / FAverageCount, locale),
     };
 }
@@ -42,11 +70,13 @@ void TIntegrator::checkCeiling()
 PeriodClose TIntegrator::closePeriod(const QLocale& locale)
 {
     PeriodClose result;
-    if (FAverageCount > 0) {
-        const double FinalIntervalAverage = FAverageRunningTotal / FAverageCount;
-        FAverage = static_cast<double>(RoundHalfEven(FinalIntervalAverage));
+    const double FinalIntervalAverage = FAverageRunningTotal / FAverageCount;
+    // An average that is no finite number (fields set from outside) is no
+    // point and no row value: the period counts as one without readings.
+    if (FAverageCount > 0 && std::isfinite(FinalIntervalAverage)) {
+        FAverage = std::nearbyint(FinalIntervalAverage); // a half to even
         result.FinalIntervalAverage = FinalIntervalAverage;
-        result.lAverage = FormatWholeRegional(static_cast<std::int64_t>(FAverage), locale);
+        result.lAverage = wholeText(FAverage, locale);
     }
     FAverageCount = 0;
     FAverageRunningTotal = 0;

@@ -13,16 +13,17 @@
 
 namespace ombrel {
 
-// Read as an invariant number, the value counted for a reading text that is
-// not a number.
-inline constexpr char16_t DEFAULT_SIGNAL_FALLBACK[] = u"180";
+// Readings outside this range (dBm) are no measurement of the radio: a
+// garbled reply, or a number too large for the sums to stay exact.
+inline constexpr double LOWEST_READING_DBM = -1000;
+inline constexpr double HIGHEST_READING_DBM = 1000;
 // More readings than this in one period and count and total start again.
 inline constexpr double READING_CEILING = 3600;
 inline constexpr std::int64_t MSECS_PER_SECOND = 1000;
 
-// The reading text as a number in dBm, or the fallback when it does not
-// parse (a lone "-", "--", nothing).
-double CurrentPolledValue(QStringView FsNewSMH);
+// The reading text as a number in dBm; nothing when it does not parse (a
+// lone "-", "--", nothing) or is not a finite number from -1000 to 1000.
+std::optional<double> CurrentPolledValue(QStringView FsNewSMH);
 
 // Whole seconds left in a period of intervalMs of which elapsedMs have gone:
 // rounded up, 0 once the period is over, never negative.
@@ -31,6 +32,9 @@ std::int64_t SecondsToNextReset(std::int64_t intervalMs, std::uint64_t elapsedMs
 // Texts of the three labels that change with each reading.
 struct ReadingLabels
 {
+    // False for a reading that was not a measurement: nothing was added and
+    // the labels are to stay as they are (the texts below are empty).
+    bool counted = true;
     QString lAverageCount;     // the count, a whole number
     QString lAccumulatorTotal; // the total rounded to whole
     QString lRunningAverage;   // total / count, one decimal
@@ -55,7 +59,8 @@ struct TIntegrator
     double FAverage = 0;
     std::uint64_t FIntervalStartTick = 0;
 
-    // Adds one reading; labels in the locale's number format.
+    // Adds one reading, unless it is no measurement (see
+    // CurrentPolledValue); labels in the locale's number format.
     ReadingLabels addReading(QStringView FsNewSMH, const QLocale& locale = QLocale());
 
     // Count and total back to 0 once the count exceeds the ceiling.

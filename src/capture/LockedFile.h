@@ -4,10 +4,12 @@
 // be read or replaced, and a file that is being read cannot be replaced.
 // The operating-system calls of the capture code live here and nowhere else.
 
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace ombrel {
 
@@ -23,8 +25,12 @@ public:
 
     // Creates the file, or opens an existing one, for writing, takes the
     // exclusive lock and only then empties it, so that a file held by a
-    // running capture is never truncated. The folder is synced so that a new
-    // file's name is as durable as its lines. On failure: not open, error set.
+    // running capture is never truncated. A symbolic link in the last
+    // component is not followed but refused (the system's "Too many levels
+    // of symbolic links"): a capture never writes through a link. The
+    // folder is synced so that a new file's name is as durable as its lines.
+    // On failure: not open, error set. nativePath is the system's own bytes.
+    static LockedFile createExclusive(const QByteArray& nativePath, QString& error);
     static LockedFile createExclusive(const QString& path, QString& error);
     // Opens the file for reading with the shared lock.
     static LockedFile openShared(const QString& path, QString& error);
@@ -41,15 +47,32 @@ public:
     // Reads up to size bytes; the count read, 0 at the end of the file, -1
     // with the error text on failure.
     std::ptrdiff_t read(char* data, std::size_t size, QString& error);
+    // Reads up to size bytes from offset on, as read does; the file's
+    // position is left alone.
+    std::ptrdiff_t readAt(char* data, std::size_t size, std::uint64_t offset, QString& error);
     // The file's size as it stands, 0 when unknown.
     std::uint64_t sizeHint() const;
+
+    // The path it was opened by, as the system's bytes.
+    const QByteArray& nativePath() const { return m_path; }
+    // False once the file is no longer the one at its path: deleted, or
+    // renamed and the path gone or naming another file.
+    bool isAtPath() const;
+    // Undoes a createExclusive that made a new file: closes it and removes
+    // its name, if the path still names it. A file that was there before is
+    // only closed.
+    void closeAndRemoveIfCreated();
 
     void close();
 
 private:
-    explicit LockedFile(int fd) : m_fd(fd) {}
+    LockedFile(int fd, QByteArray path, bool created)
+        : m_fd(fd), m_path(std::move(path)), m_created(created)
+    {}
 
     int m_fd = -1;
+    QByteArray m_path;
+    bool m_created = false; // made by createExclusive, not there before
 };
 
 // The error text for a file whose lock is held by someone else.

@@ -1,14 +1,12 @@
-// POSIX back-end of LockedFile: open(2) with O_CLOEXEC, flock(2) for the
-// capture lock, write(2) + fdatasync(2) for durable lines, fsync(2) of the
-// folder for a durable new file. flock rather than fcntl record locks: flock
-// locks belong to the open file, so a viewer in the same process as the
-// running capture is refused too, and closing the viewer's descriptor cannot
-// drop the writer's lock.
+// POSIX back-end of LockedFile: open(2) with O_CLOEXEC (and O_NOFOLLOW for
+// the writer), flock(2) for the capture lock, write(2) + fdatasync(2) for
+// durable lines, fsync(2) of the folder for a durable new file. flock rather than fcntl record
+// locks: flock locks belong to the open file, so a viewer in the same process as the running
+// capture is refused too, and closing the viewer's descriptor cannot drop the writer's lock.
 
 #include "LockedFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,9 +24,8 @@ QString errorText(int err)
     return QString::fromStdString(std::system_category().message(err));
 }
 
-int openFile(const QString& path, int flags, QString& error)
+int openFile(const QByteArray& name, int flags, QString& error)
 {
-    const QByteArray name = QFile::encodeName(path);
     int fd;
     do
         fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
@@ -36,6 +33,20 @@ int openFile(const QString& path, int flags, QString& error)
     if (fd < 0)
         error = errorText(errno);
     return fd;
+}
+
+// The folder part of a path of bytes: "." for a bare name, "/" at the root.
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool lockFile(int fd, int operation, QString& error)
@@ -62,9 +73,9 @@ void closeFd(int fd)
 // not sync that entry: until the folder is synced too, a power loss can take
 // the whole file, every durable row with it. Best effort: a folder that
 // cannot be opened or synced leaves the capture as good as before.
-void syncFolderOf(const QString& path)
+void syncFolderOf(const QByteArray& path)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    const QByteArray folder = folderOf(path);
     int fd;
     do
         fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -90,24 +101,44 @@ LockedFile::~LockedFile()
     close();
 }
 
-LockedFile::LockedFile(LockedFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+LockedFile::LockedFile(LockedFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)),
+      m_created(std::exchange(other.m_created, false))
+{}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept
 {
     if (this != &other) {
         close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+        m_created = std::exchange(other.m_created, false);
     }
     return *this;
 }
 
 LockedFile LockedFile::createExclusive(const QString& path, QString& error)
 {
-    const int fd = openFile(path, O_WRONLY | O_CREAT, error);
+    return createExclusive(QFile::encodeName(path), error);
+}
+
+LockedFile LockedFile::createExclusive(const QByteArray& nativePath, QString& error)
+{
+    // Made new, or opened as it is: whether it was there before decides
+    // whether a failed start may remove it. O_EXCL never follows a link
+    // either; a link found there is refused by O_NOFOLLOW. Open for reading
+    // too, so that a file deleted while it is written can be read back.
+    bool created = true;
+    int fd = openFile(nativePath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, error);
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
+        fd = openFile(nativePath, O_RDWR | O_NOFOLLOW, error);
+    }
     if (fd < 0)
         return {};
+    LockedFile file(fd, nativePath, created);
     if (!lockFile(fd, LOCK_EX, error)) {
-        closeFd(fd);
+        file.closeAndRemoveIfCreated();
         return {};
     }
     // Only a regular file is emptied, as a device or pipe cannot be. From a
@@ -116,31 +147,32 @@ LockedFile LockedFile::createExclusive(const QString& path, QString& error)
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         error = errorText(errno);
-        closeFd(fd);
+        file.closeAndRemoveIfCreated();
         return {};
     }
     if (S_ISREG(st.st_mode)) {
         if (::ftruncate(fd, 0) != 0) {
             error = errorText(errno);
-            closeFd(fd);
+            file.closeAndRemoveIfCreated();
             return {};
         }
         // The file may have been made just now. A device's entry is not ours.
-        syncFolderOf(path);
+        syncFolderOf(nativePath);
     }
-    return LockedFile(fd);
+    return file;
 }
 
 LockedFile LockedFile::openShared(const QString& path, QString& error)
 {
-    const int fd = openFile(path, O_RDONLY, error);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = openFile(name, O_RDONLY, error);
     if (fd < 0)
         return {};
     if (!lockFile(fd, LOCK_SH, error)) {
         closeFd(fd);
         return {};
     }
-    return LockedFile(fd);
+    return LockedFile(fd, name, false);
 }
 
 bool LockedFile::appendDurably(std::string_view bytes, QString& error)
@@ -188,6 +220,43 @@ std::ptrdiff_t LockedFile::read(char* data, std::size_t size, QString& error)
             return -1;
         }
     }
+}
+
+std::ptrdiff_t LockedFile::readAt(char* data, std::size_t size, std::uint64_t offset,
+                                  QString& error)
+{
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, data, size, static_cast<off_t>(offset));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR) {
+            error = errorText(errno);
+            return -1;
+        }
+    }
+}
+
+bool LockedFile::isAtPath() const
+{
+    struct stat open, named;
+    if (::fstat(m_fd, &open) != 0)
+        return true; // nothing known: no reason to act
+    if (open.st_nlink == 0)
+        return false;
+    return ::lstat(m_path.constData(), &named) == 0 && sameFile(open, named);
+}
+
+void LockedFile::closeAndRemoveIfCreated()
+{
+    if (m_fd < 0)
+        return;
+    struct stat open, named;
+    // Removed while still held, so no one else can have taken the name's
+    // lock in between; a name that meanwhile points elsewhere is left.
+    if (m_created && ::fstat(m_fd, &open) == 0 && ::lstat(m_path.constData(), &named) == 0 &&
+        sameFile(open, named) && ::unlink(m_path.constData()) == 0)
+        syncFolderOf(m_path);
+    close();
 }
 
 std::uint64_t LockedFile::sizeHint() const

@@ -65,12 +65,6 @@ DateParts DaysToDate(std::int64_t days)
     return DateParts{static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
 }
 
-double TimeToFraction(int hour, int minute, int second, int msec)
-{
-    const std::int64_t ms = ((hour * 60LL + minute) * 60LL + second) * 1000LL + msec;
-    return static_cast<double>(ms) / static_cast<double>(MSECS_PER_DAY);
-}
-
 Timestamp EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
 {
     return static_cast<double>(DateToDays(year, month, day)) +

@@ -43,7 +43,12 @@ std::int64_t DateToDays(int year, int month, int day);
 DateParts DaysToDate(std::int64_t days);
 
 // Fraction of a day for a valid time of day.
-double TimeToFraction(int hour, int minute, int second, int msec = 0);
+// Inline: the capture reader calls it once per row.
+inline double TimeToFraction(int hour, int minute, int second, int msec = 0)
+{
+    const std::int64_t ms = ((hour * 60LL + minute) * 60LL + second) * 1000LL + msec;
+    return static_cast<double>(ms) / static_cast<double>(MSECS_PER_DAY);
+}
 
 Timestamp EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                          int msec = 0);

@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "GraphFonts.h"
 #include "GraphRaster.h"
-#include "Numbers.h"
 
 #include <QColor>
 #include <QPaintDevice>
@@ -34,11 +33,6 @@ QColor ColorOf(const TGraphColors& colors, TGraphColorRole role)
     return QColor::fromRgba(colors.*role);
 }
 
-double PixelCentre(double v)
-{
-    return static_cast<double>(RoundHalfEven(v)) + 0.5;
-}
-
 // The device pixels whose centres lie in a rectangle.
 QRect PixelBox(const QRectF& r)
 {
@@ -64,7 +58,8 @@ public:
 private:
     void Clear();
     void Text(const TGraphText& text);
-    void Grid(const TGridLine& line);
+    void Grid(const TGridLine& line, Qt::PenCapStyle cap = Qt::FlatCap);
+    void Border(const std::array<TGridLine, 4>& border);
     void Data(const Timestamp* times, const double* values, TDataPainter dataPainter);
     void Caption();
     void Legend();
@@ -82,9 +77,7 @@ void TGraphPainter::Paint(const Timestamp* times, const double* values, TDataPai
         return;
     }
     Text(g.Title);
-    for (const TGridLine& line : g.CellBorder) {
-        Grid(line);
-    }
+    Border(g.CellBorder);
     if (g.TooSmall) {
         return;
     }
@@ -107,9 +100,7 @@ void TGraphPainter::Paint(const Timestamp* times, const double* values, TDataPai
     if (g.HasEmptyText) {
         Text(g.EmptyText);
     }
-    for (const TGridLine& line : g.PlotBorder) {
-        Grid(line);
-    }
+    Border(g.PlotBorder);
     Caption();
     Legend();
 }
@@ -134,12 +125,22 @@ void TGraphPainter::Text(const TGraphText& text)
     p.drawText(QPointF(text.Pos.x(), text.Pos.y() + m.Ascent(text.Font)), text.Text);
 }
 
-void TGraphPainter::Grid(const TGridLine& line)
+void TGraphPainter::Grid(const TGridLine& line, Qt::PenCapStyle cap)
 {
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(ColorOf(C, line.Color), g.GridWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setPen(QPen(ColorOf(C, line.Color), g.GridWidth, Qt::SolidLine, cap, Qt::MiterJoin));
     p.drawLine(QPointF(PixelCentre(line.P0.x()), PixelCentre(line.P0.y())),
                QPointF(PixelCentre(line.P1.x()), PixelCentre(line.P1.y())));
+}
+
+void TGraphPainter::Border(const std::array<TGridLine, 4>& border)
+{
+    // Flat ends stop each side at the centre of the corner pixel, which
+    // leaves a corner of half a line's width square uncovered; square ends
+    // reach just to the outer edge of the side they meet.
+    for (const TGridLine& line : border) {
+        Grid(line, Qt::SquareCap);
+    }
 }
 
 void TGraphPainter::Data(const Timestamp* times, const double* values, TDataPainter dataPainter)
@@ -175,18 +176,6 @@ void TGraphPainter::Legend()
     }
 }
 
-// The canvas column of an x, kept in int range whatever the input.
-long long ColumnOf(double x)
-{
-    if (!(x > -1e9)) {
-        return -1000000000LL;
-    }
-    if (x > 1e9) {
-        return 1000000000LL;
-    }
-    return static_cast<long long>(std::floor(x));
-}
-
 } // namespace
 
 QPen DataLinePen(const TGraphLayout& layout, const TGraphColors& colors)
@@ -197,55 +186,6 @@ QPen DataLinePen(const TGraphLayout& layout, const TGraphColors& colors)
              Qt::SvgMiterJoin);
     pen.setMiterLimit(4);
     return pen;
-}
-
-void ReduceRun(const TGraphLayout& g, const Timestamp* times, const double* values, TGraphRun run,
-               std::vector<QPointF>& points, double columnScale, double columnOffset)
-{
-    points.clear();
-    const double x0 = g.Plot.left();
-    const double kx = g.Plot.width() / (g.T1 - g.T0);
-    const double y0 = g.Plot.bottom();
-    const double ky = g.Plot.height() / (g.VMax - g.VMin);
-    auto xAt = [&](int i) { return x0 + (times[i] - g.T0) * kx; };
-    // The time at which a column starts, so that the scan compares times only.
-    auto timeOfColumn = [&](long long column) {
-        return g.T0 + ((static_cast<double>(column) - columnOffset) / columnScale - x0) / kx;
-    };
-    auto keepPoint = [&](int i) {
-        points.push_back(QPointF(xAt(i), y0 - (values[i] - g.VMin) * ky));
-    };
-
-    int i = run.First;
-    while (i <= run.Last) {
-        const long long column = ColumnOf(xAt(i) * columnScale + columnOffset);
-        const double from = timeOfColumn(column), to = timeOfColumn(column + 1);
-        int low = i, high = i;
-        double lowest = values[i], highest = values[i];
-        int j = i + 1;
-        // Times that fall back or jump ahead end the column's group too.
-        for (; j <= run.Last && times[j] >= from && times[j] < to; ++j) {
-            const double v = values[j];
-            if (v < lowest) {
-                lowest = v;
-                low = j;
-            }
-            if (v > highest) {
-                highest = v;
-                high = j;
-            }
-        }
-        // First, lowest, highest and last, in index order, each once.
-        int keep[4] = {i, low, high, j - 1};
-        std::sort(std::begin(keep), std::end(keep));
-        keepPoint(keep[0]);
-        for (int k = 1; k < 4; ++k) {
-            if (keep[k] != keep[k - 1]) {
-                keepPoint(keep[k]);
-            }
-        }
-        i = j;
-    }
 }
 
 namespace {
@@ -279,6 +219,24 @@ void PaintDataVector(QPainter& p, const TGraphLayout& g, const TGraphColors& C,
     }
 }
 
+// The canvas points of run r reduced to the device's columns: those the
+// layout's scan kept when it reduced to the same columns, else reduced now.
+void ReducedRun(const TGraphLayout& g, const Timestamp* times, const double* values, std::size_t r,
+                std::vector<QPointF>& points, double columnScale, double columnOffset)
+{
+    if (g.ReducedScale != columnScale || g.ReducedOffset != columnOffset ||
+        g.ReducedRunStarts.size() != g.Runs.size() + 1) {
+        ReduceRun(g, times, values, g.Runs[r], points, columnScale, columnOffset);
+        return;
+    }
+    points.clear();
+    const std::size_t from = g.ReducedRunStarts[r], to = g.ReducedRunStarts[r + 1];
+    points.reserve(to - from);
+    for (std::size_t k = from; k < to; ++k) {
+        points.push_back(ReducedPoint(g, times, values, g.ReducedIndices[k]));
+    }
+}
+
 // More plot pixels than this (a poster-sized destination) are drawn as
 // polygons rather than through an image of the plot.
 constexpr long long MAX_RASTER_PIXELS = 64LL * 1024 * 1024;
@@ -307,13 +265,14 @@ void PaintData(QPainter& p, const TGraphLayout& g, const TGraphColors& C, const 
     const double bottom = dev.map(QPointF(0, g.Plot.bottom())).y();
     std::vector<QPointF> points;
     std::vector<std::vector<QPointF>> lines;
-    for (const TGraphRun& run : g.Runs) {
+    for (std::size_t r = 0; r < g.Runs.size(); ++r) {
+        const TGraphRun& run = g.Runs[r];
         if (run.First == run.Last) {
             const QPointF at = dev.map(QPointF(g.XOf(times[run.First]), g.YOf(values[run.First])));
             raster.AddBar(at.x() - 1.5 * s * scale, at.x() + 1.5 * s * scale, at.y(), bottom);
             continue;
         }
-        ReduceRun(g, times, values, run, points, scale, dev.dx());
+        ReducedRun(g, times, values, r, points, scale, dev.dx());
         if (strokeLine) {
             lines.push_back(points);
         }
@@ -351,16 +310,27 @@ void RenderGraph(QPainter& painter, const TGraphInput& in, bool dark, TDataPaint
     const TGraphColors& colors = dark ? GRAPH_DARK : GRAPH_LIGHT;
     const TGraphFonts fonts = MakeGraphFonts(in.Scale, in.TitleSize, painter.device());
     const TQtGraphMetrics metrics(fonts, painter.device());
-    const TGraphLayout layout = ComputeGraphLayout(in, metrics);
+    // The data are reduced to the device's own pixel columns; under a turn
+    // or a shear there are none, and the data are reduced while drawn.
+    TGraphInput input = in;
+    const QTransform dev = painter.deviceTransform();
+    if (dev.type() <= QTransform::TxScale && dev.m11() > 0) {
+        input.ColumnScale = dev.m11();
+        input.ColumnOffset = dev.dx();
+    }
+    const TGraphLayout layout = ComputeGraphLayout(input, metrics);
     TGraphPainter(painter, colors, metrics, layout).Paint(in.Times, in.Values, dataPainter);
 }
 
-void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
-                  float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
-                  const Timestamp* ATimes, const double* AValues, int AFirst, int ALast,
-                  const QString& AEmptyText)
+namespace {
+
+void DrawWith(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
+              float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
+              const Timestamp* ATimes, const double* AValues, int AFirst, int ALast,
+              const QString& AEmptyText, const TGraphSummary* ASummary)
 {
     TGraphInput in;
+    in.Summary = ASummary;
     in.Dest = ADest;
     in.Scale = AScale;
     in.Title = ATitle;
@@ -374,6 +344,25 @@ void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QS
     in.EmptyText = AEmptyText;
     in.Now = ALast < AFirst ? NowUTC() : 0;
     RenderGraph(ACanvas, in, ADark, PaintData);
+}
+
+} // namespace
+
+void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
+                  float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
+                  const Timestamp* ATimes, const double* AValues, int AFirst, int ALast,
+                  const QString& AEmptyText)
+{
+    DrawWith(ACanvas, ADest, AScale, ATitle, ATitleSize, AFoot, ADark, AAverageLine, ATimes,
+             AValues, AFirst, ALast, AEmptyText, nullptr);
+}
+
+void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
+                  float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
+                  const TGraphSeries& ASeries, int AFirst, int ALast, const QString& AEmptyText)
+{
+    DrawWith(ACanvas, ADest, AScale, ATitle, ATitleSize, AFoot, ADark, AAverageLine,
+             ASeries.Times(), ASeries.Values(), AFirst, ALast, AEmptyText, &ASeries.Summary());
 }
 
 } // namespace ombrel

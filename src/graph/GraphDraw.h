@@ -8,6 +8,7 @@
 
 #include "GraphColors.h"
 #include "GraphLayout.h"
+#include "GraphReduce.h"
 #include "GraphSeries.h"
 #include "GraphSpan.h"
 #include "Timestamp.h"
@@ -30,6 +31,11 @@ void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QS
                   float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
                   const Timestamp* ATimes, const double* AValues, int AFirst, int ALast,
                   const QString& AEmptyText);
+// The same picture of the points AFirst..ALast of a series; its block
+// summary spares reading most of a long series' points on every repaint.
+void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
+                  float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,
+                  const TGraphSeries& ASeries, int AFirst, int ALast, const QString& AEmptyText);
 
 // Draws the data of a picture: for every run of the layout its area and line,
 // or a bar for a run of one point. Called with the painter clipped to the
@@ -38,22 +44,15 @@ using TDataPainter = void (*)(QPainter& painter, const TGraphLayout& layout,
                               const TGraphColors& colors, const Timestamp* times,
                               const double* values);
 
-// The data painter DrawRfiGraph uses. Each run is first reduced to at most
-// four points per pixel column (ReduceRun); areas, bars and wide lines are
+// The data painter DrawRfiGraph uses. Each run is reduced to at most four
+// points per pixel column (kept by the layout's scan when it reduced to the
+// painter's columns, else by ReduceRun); areas, bars and wide lines are
 // then rasterised into one image of the plot (TPlotRaster) and a line of one
 // pixel is stroked by the painter. Its cost follows the plot's size, not the
 // number of points. Painters turned or sheared get the same reduced shapes
 // drawn as polygons instead.
 void PaintData(QPainter& painter, const TGraphLayout& layout, const TGraphColors& colors,
                const Timestamp* times, const double* values);
-
-// The canvas points of a run, keeping per pixel column only the first, the
-// lowest, the highest and the last point, in time order; runs with up to
-// four points per column come back whole. Columns are those of the device:
-// x * columnScale + columnOffset.
-void ReduceRun(const TGraphLayout& layout, const Timestamp* times, const double* values,
-               TGraphRun run, std::vector<QPointF>& points, double columnScale = 1.0,
-               double columnOffset = 0.0);
 
 // The pen of the data line: width s, flat caps, joins mitred up to a mitre
 // four widths long and bevelled beyond.

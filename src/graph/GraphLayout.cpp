@@ -1,5 +1,6 @@
 #include "GraphLayout.h"
 
+#include "GraphReduce.h"
 #include "Numbers.h"
 
 #include <algorithm>
@@ -16,6 +17,14 @@ constexpr std::array<double, 5> NICE_STEPS{1, 2, 2.5, 5, 10};
 constexpr double MAX_GRID_WIDTH = 1000;
 // No plot is wide enough to show more average-line dashes than this.
 constexpr double MAX_DASHES = 1 << 20;
+// The value axis stays within these bounds, so that its length is a finite
+// double; values beyond lie outside the plot.
+constexpr double MAX_AXIS_VALUE = 1e300;
+// Times with ticks lie within this many days of the origin.
+constexpr double MAX_TICK_DAYS = 1e8;
+// A range narrower than this part of its values' size would be lost to
+// rounding (a step of 0.25 vanishes beside 3e15).
+constexpr double MIN_RELATIVE_RANGE = 0x1p-40;
 
 // Rectangle edges are kept in single precision, as they are drawn.
 float F(double v)
@@ -38,9 +47,9 @@ std::array<TGridLine, 4> BorderOf(const QRectF& r, TGraphColorRole color)
             TGridLine{r.bottomLeft(), r.topLeft(), color}};
 }
 
+// The statistics alone, for a picture without a plot to reduce the data to.
 void ComputeStatistics(const TGraphInput& in, TGraphLayout& g)
 {
-    g.N = std::max(0, in.Last - in.First + 1);
     if (g.N == 0) {
         return;
     }
@@ -60,30 +69,50 @@ void ComputeStatistics(const TGraphInput& in, TGraphLayout& g)
     g.AvgV = sum / g.N;
 }
 
-void ComputeRanges(const TGraphInput& in, TGraphLayout& g)
+void ComputeTimeRange(const TGraphInput& in, TGraphLayout& g)
 {
     if (g.N == 0) {
-        g.VMin = 0;
-        g.VMax = 1;
-        g.VStep = 0.25;
         g.T0 = g.T1 = in.Now;
     } else {
-        double span = g.MaxV - g.MinV;
-        if (span < 1) {
-            span = 1;
-        }
-        g.VStep = NiceMax(span / 4);
-        g.VMin = std::floor((g.MinV - 0.05 * span) / g.VStep) * g.VStep;
-        g.VMax = std::ceil((g.MaxV + 0.05 * span) / g.VStep) * g.VStep;
-        if (g.VMin >= g.VMax) {
-            g.VMax = g.VMin + g.VStep;
-        }
         g.T0 = in.Times[in.First];
         g.T1 = in.Times[in.Last];
     }
     // Also taken when the times fall, so that the axis never runs backwards.
     if ((g.T1 - g.T0) * SECS_PER_DAY < 60) {
         g.T1 = g.T0 + 1.0 / MINS_PER_DAY;
+    }
+    // Times far beyond any calendar would lose that minute to rounding.
+    if (std::isfinite(g.T0) && !(g.T1 > g.T0)) {
+        g.T1 = g.T0 + std::abs(g.T0) * MIN_RELATIVE_RANGE;
+    }
+}
+
+void ComputeValueRange(TGraphLayout& g)
+{
+    if (g.N == 0) {
+        g.VMin = 0;
+        g.VMax = 1;
+        g.VStep = 0.25;
+        return;
+    }
+    // Values that are not finite are left as they are: they leave no value
+    // axis to draw.
+    auto onAxis = [](double v) {
+        return std::isfinite(v) ? std::clamp(v, -MAX_AXIS_VALUE, MAX_AXIS_VALUE) : v;
+    };
+    const double minV = onAxis(g.MinV), maxV = onAxis(g.MaxV);
+    double span = maxV - minV;
+    if (span < 1) {
+        span = 1;
+    }
+    // Far from zero even 1 dB is finer than the values resolve: the range
+    // then spans a small part of their size instead.
+    span = std::max(span, std::max(std::abs(minV), std::abs(maxV)) * MIN_RELATIVE_RANGE);
+    g.VStep = NiceMax(span / 4);
+    g.VMin = std::floor((minV - 0.05 * span) / g.VStep) * g.VStep;
+    g.VMax = std::ceil((maxV + 0.05 * span) / g.VStep) * g.VStep;
+    if (g.VMin >= g.VMax) {
+        g.VMax = g.VMin + g.VStep;
     }
 }
 
@@ -126,13 +155,23 @@ void LayoutTimeGrid(const TGraphTextMetrics& m, TGraphLayout& g)
             break;
         }
     }
-    if (!std::isfinite(g.T0) || !std::isfinite(g.T1)) {
+    // Times this far from the origin (some 270,000 years) get no ticks: their
+    // seconds, and the milliseconds their labels are read from, would no
+    // longer fit a 64-bit count.
+    if (!(std::abs(g.T0) < MAX_TICK_DAYS) || !(std::abs(g.T1) < MAX_TICK_DAYS)) {
         return;
     }
     // A range of years would otherwise put thousands of lines on a pixel;
     // more ticks than two per pixel show nothing more.
     const std::size_t maxTicks =
         std::max<std::size_t>(64, 2 * static_cast<std::size_t>(std::max(0.0, g.Plot.width())));
+    // A label centred under a tick at either end of the plot would reach
+    // past the panel, and at the right past the picture's edge: it is moved
+    // in to end at the inner side of the panel's border (drawn GridWidth
+    // wide about a pixel centre), its tick staying where it is.
+    const double halfBorder = g.GridWidth / 2.0;
+    const double innerLeft = PixelCentre(g.Cell.left()) + halfBorder;
+    const double innerRight = PixelCentre(g.Cell.right()) - halfBorder;
     const double step = g.StepSec;
     auto k = static_cast<std::int64_t>(std::ceil(g.T0 * SECS_PER_DAY / step - 0.000001));
     while (static_cast<double>(k) * step <= g.T1 * SECS_PER_DAY + 0.000001 &&
@@ -146,32 +185,12 @@ void LayoutTimeGrid(const TGraphTextMetrics& m, TGraphLayout& g)
                      tick.IsMidnight ? &TGraphColors::Date : &TGraphColors::Grid};
         const QString label = FormatDateTime(
             tick.IsMidnight ? QStringView(PATTERN_MONTH_DAY) : QStringView(PATTERN_CLOCK), tick.T);
-        tick.Label = {
-            QPointF(tick.X - m.Width(label, TGraphFont::Label) / 2, g.Plot.bottom() + 4 * s), label,
-            TGraphFont::Label, &TGraphColors::Sub};
+        const double width = m.Width(label, TGraphFont::Label);
+        const double x = std::max(innerLeft, std::min(tick.X - width / 2, innerRight - width));
+        tick.Label = {QPointF(x, g.Plot.bottom() + 4 * s), label, TGraphFont::Label,
+                      &TGraphColors::Sub};
         g.TimeTicks.push_back(tick);
         ++k;
-    }
-}
-
-void LayoutRuns(const TGraphInput& in, TGraphLayout& g)
-{
-    const Timestamp* t = in.Times;
-    double minGap = 0;
-    for (int i = in.First + 1; i <= in.Last; ++i) {
-        const double d = t[i] - t[i - 1];
-        if (d > 0 && (minGap == 0 || d < minGap)) {
-            minGap = d;
-        }
-    }
-    g.MinGap = minGap;
-    const double gap = 2.5 * minGap;
-    int runStart = in.First;
-    for (int i = in.First + 1; i <= in.Last + 1; ++i) {
-        if (i == in.Last + 1 || (minGap > 0 && t[i] - t[i - 1] > gap)) {
-            g.Runs.push_back({runStart, i - 1});
-            runStart = i;
-        }
     }
 }
 
@@ -250,6 +269,11 @@ void LayoutLegend(const TGraphInput& in, const TGraphTextMetrics& m, TGraphLayou
 
 } // namespace
 
+double PixelCentre(double v)
+{
+    return static_cast<double>(RoundHalfEven(v)) + 0.5;
+}
+
 double NiceMax(double V)
 {
     if (!(V > 0)) {
@@ -283,8 +307,8 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
     // below 1 the lines stay one pixel wide.
     g.GridWidth = static_cast<int>(RoundHalfEven(std::clamp(s, 1.0, MAX_GRID_WIDTH)));
 
-    ComputeStatistics(in, g);
-    ComputeRanges(in, g);
+    g.N = std::max(0, in.Last - in.First + 1);
+    ComputeTimeRange(in, g);
     g.LineH = m.LineHeight(TGraphFont::Label);
     g.TitleH = m.LineHeight(TGraphFont::Title);
 
@@ -306,13 +330,21 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
                            g.Cell.bottom() - g.MB);
     if (g.Plot.width() < 40 * s || g.Plot.height() < 30 * s) {
         g.TooSmall = true;
+        ComputeStatistics(in, g);
+        ComputeValueRange(g);
         return g;
     }
+    // The statistics, the runs and the reduced data in one scan of the
+    // visible points: the columns depend only on the plot and the time axis.
+    if (g.N > 0) {
+        ScanVisiblePoints(in.Times, in.Values, in.First, in.Last, in.ColumnScale, in.ColumnOffset,
+                          g, in.Summary);
+    }
+    ComputeValueRange(g);
 
     LayoutValueGrid(m, g);
     LayoutTimeGrid(m, g);
     if (g.N > 0) {
-        LayoutRuns(in, g);
         if (in.AverageLine) {
             LayoutAverageLine(g);
         }

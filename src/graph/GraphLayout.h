@@ -16,9 +16,15 @@
 
 namespace ombrel {
 
+class TGraphSummary;
+
 // The round step for a value range: the first of 1, 2, 2.5, 5, 10 times the
 // power of ten below V that is at least V; 1 for V <= 0.
 double NiceMax(double V);
+
+// The centre of the pixel a crisp line through v is drawn on: v rounded to
+// the nearest whole number (halves to even), plus 0.5.
+double PixelCentre(double v);
 
 // Candidate time-grid steps in seconds; each divides a day.
 inline constexpr std::array<int, 18> TIME_STEPS{
@@ -58,6 +64,13 @@ struct TGraphInput
     int Last = -1; // Last < First: nothing visible
     QString EmptyText;
     Timestamp Now = 0; // the start of the time axis when nothing is visible
+    // The device pixel columns the data are reduced to: canvas x *
+    // ColumnScale + ColumnOffset, floored. RenderGraph takes them from the
+    // painter.
+    double ColumnScale = 1.0;
+    double ColumnOffset = 0.0;
+    // The block summary of Times and Values when they are a TGraphSeries'.
+    const TGraphSummary* Summary = nullptr;
 };
 
 // One line of text; Pos is the top-left corner of its line.
@@ -132,6 +145,14 @@ struct TGraphLayout
 
     double MinGap = 0; // days
     std::vector<TGraphRun> Runs;
+    // Each run reduced to at most four points per device column (first,
+    // lowest, highest, last), found in the same scan as the statistics: run
+    // r keeps the points ReducedIndices[ReducedRunStarts[r] ..
+    // ReducedRunStarts[r + 1] - 1], for the columns of ReducedScale and
+    // ReducedOffset.
+    std::vector<int> ReducedIndices;
+    std::vector<std::size_t> ReducedRunStarts;
+    double ReducedScale = 1.0, ReducedOffset = 0.0;
     std::vector<TGridLine> AverageDashes;
     bool HasEmptyText = false;
     TGraphText EmptyText;

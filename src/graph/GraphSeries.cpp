@@ -20,12 +20,14 @@ void TGraphSeries::Add(Timestamp time, double value)
     }
     FGraphTimes[FGraphCount] = time;
     FGraphValues[FGraphCount] = value;
+    FSummary.Add(FGraphTimes.data(), FGraphValues.data(), FGraphCount);
     ++FGraphCount;
 }
 
 void TGraphSeries::Clear()
 {
     FGraphCount = 0;
+    FSummary.Clear();
     // Release the memory, not just the contents.
     std::vector<Timestamp>().swap(FGraphTimes);
     std::vector<double>().swap(FGraphValues);

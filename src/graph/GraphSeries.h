@@ -3,7 +3,10 @@
 // equal length (the capacity) and a count of valid points. It only stores
 // and grows; the visible window is TGraphSpan's business and drawing is
 // DrawRfiGraph's. Times are kept in the order they were added, unchecked.
+// It keeps a summary of every block of points, which lets a picture of a
+// long series skip reading most of its points.
 
+#include "GraphSummary.h"
 #include "Timestamp.h"
 
 #include <cstddef>
@@ -30,11 +33,13 @@ public:
     // DrawRfiGraph.
     const Timestamp* Times() const { return FGraphTimes.data(); }
     const double* Values() const { return FGraphValues.data(); }
+    const TGraphSummary& Summary() const { return FSummary; }
 
 private:
     std::vector<Timestamp> FGraphTimes;
     std::vector<double> FGraphValues;
     std::int32_t FGraphCount = 0;
+    TGraphSummary FSummary;
 };
 
 } // namespace ombrel

@@ -74,9 +74,13 @@ void TGraphSpan::StepBack(const Timestamp* times, int count)
     if (!CanBack(times, count)) {
         return;
     }
+    const double spanDays = minutesToDays(SpanMin);
     Timestamp newEnd = CurrentEnd(*this, times, count) - halfWindowDays(SpanMin);
-    const Timestamp lowest = times[0] + minutesToDays(SpanMin);
-    if (lowest > newEnd) {
+    const Timestamp lowest = times[0] + spanDays;
+    // Half steps do not add up exactly: a window that would start within a
+    // second of the first point (the last step back) ends exactly one span
+    // after it instead, so that it shows the first point.
+    if (lowest > newEnd || newEnd - spanDays <= times[0] + 1.0 / SECS_PER_DAY) {
         newEnd = lowest;
     }
     ViewEnd = newEnd >= times[count - 1] ? 0 : newEnd;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +13,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+
+#include <climits>
+#include <cstddef>
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
 
 namespace ombrel {
 
@@ -154,14 +161,46 @@ QString ApplicationTitle(const QString& executableFileName)
     return name.left(1) + name.mid(1).toLower();
 }
 
+namespace {
+
+// The running executable's path as the system's own bytes, empty where the
+// system does not tell. Qt decodes the path as UTF-8: in a folder whose
+// name is not (a Latin-1 "caf\xE9") its path comes back empty, and files
+// meant for the folder went to "/".
+QByteArray ExecutablePathName()
+{
+#ifdef Q_OS_LINUX
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", link, sizeof link);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof link)
+        return QByteArray(link, static_cast<qsizetype>(n));
+#endif
+    return QByteArray();
+}
+
+} // namespace
+
 QString ApplicationTitle()
 {
-    return ApplicationTitle(QCoreApplication::applicationFilePath());
+    const QByteArray path = ExecutablePathName();
+    return ApplicationTitle(path.isEmpty() ? QCoreApplication::applicationFilePath()
+                                           : QFile::decodeName(path));
+}
+
+QByteArray ExecutableFolderName()
+{
+    const QByteArray path = ExecutablePathName();
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    if (slash > 0)
+        return path.left(slash);
+    return QFile::encodeName(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
 
 QString ExecutableFolder()
 {
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    return QDir::toNativeSeparators(QFile::decodeName(ExecutableFolderName()));
 }
 
 } // namespace ombrel

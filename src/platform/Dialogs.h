@@ -5,6 +5,7 @@
 // single carriage returns as line breaks; the on-screen implementation turns
 // them into line breaks for display.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -87,5 +88,8 @@ QString ApplicationTitle();
 
 // The folder of the running executable, without a trailing separator.
 QString ExecutableFolder();
+// The same folder as the system's own bytes (QFile::encodeName's form): the
+// one to open files by, as a name that is no valid text survives only here.
+QByteArray ExecutableFolderName();
 
 } // namespace ombrel

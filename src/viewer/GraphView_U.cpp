@@ -72,10 +72,8 @@ void Tfrm_GraphView::BuildControls()
 
     Graph_pbx = new TGraphBox(this);
     Graph_pbx->setAccessibleName(QStringLiteral("Graph"));
-    // The box hands over its canvas and area; the size factor is the
-    // window's pixels per inch over 96.
-    Graph_pbx->setOnDraw([this](QPainter& canvas, const QRectF& dest) {
-        Graph_pbxDraw(canvas, dest, static_cast<float>(logicalDpiX() / 96.0));
+    Graph_pbx->setOnDraw([this](QPainter& canvas, const QRectF& dest, float scale) {
+        Graph_pbxDraw(canvas, dest, scale);
     });
 
     Buttons_pnl = new QWidget(this);

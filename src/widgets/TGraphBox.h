@@ -1,8 +1,10 @@
 #pragma once
 // TGraphBox: the box a graph picture is painted on. It owns no picture and
-// no data: each paint opens a painter on the box and hands it, with the
-// box's whole area, to the draw callback its window set. The callback must
-// paint every pixel, so the box skips erasing its background.
+// no data: each paint opens a painter on the box, sets it to draw in the
+// device's own pixels and hands it, with the box's whole area in those
+// pixels and the size factor for them, to the draw callback its window set.
+// The callback must paint every pixel, so the box skips erasing its
+// background.
 
 #include <QWidget>
 
@@ -14,7 +16,9 @@ class QRectF;
 class TGraphBox : public QWidget
 {
 public:
-    using DrawCallback = std::function<void(QPainter& canvas, const QRectF& dest)>;
+    // dest: the box's whole area in device pixels. scale: the size factor of
+    // a picture drawn there, the window's real pixels per inch / 96.
+    using DrawCallback = std::function<void(QPainter& canvas, const QRectF& dest, float scale)>;
 
     explicit TGraphBox(QWidget* parent = nullptr);
 

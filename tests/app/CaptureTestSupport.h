@@ -83,6 +83,10 @@ protected:
     }
 
     QString capturePath() const { return captureDir.filePath(w->lFileName->text()); }
+    QString capturePathIn(const QString& folder) const
+    {
+        return folder + u'/' + w->lFileName->text();
+    }
     QStringList captureFiles() const { return QDir(captureDir.path()).entryList(QDir::Files); }
 };
 

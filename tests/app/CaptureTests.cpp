@@ -4,13 +4,26 @@
 #include "CaptureTestSupport.h"
 
 #include "CaptureFileReader.h"
+#include "Dialogs.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <vector>
 
 using namespace apptest;
 using ombrel::BoxKind;
@@ -187,6 +200,10 @@ struct CreateFailure
     int error;
     // Prepares the folder; returns the folder capture files go to.
     QString (*prepare)(const QString& folder);
+    // Files may not grow at all, as on a full disk.
+    bool fullDisk;
+    // What the capture folder holds afterwards: what was there before.
+    QStringList filesAfter;
 };
 
 void PrintTo(const CreateFailure& c, std::ostream* os)
@@ -198,14 +215,24 @@ class CreateFailureTest : public CaptureFixture, public ::testing::WithParamInte
 {
 };
 
+const QString OUTSIDE_BYTES = QStringLiteral("a file outside the capture folder\n");
+
 TEST_P(CreateFailureTest, SaysWhyAndLeavesNoCapture)
 {
     pollRadio();
     const CreateFailure& c = GetParam();
-    peer->setCaptureFolder(c.prepare(captureDir.path()));
+    const QString folder = c.prepare(captureDir.path());
+    peer->setCaptureFolder(folder);
     dialogs.expect(BoxKind::Plain);
 
-    w->bBeginCapture->click();
+    {
+        std::optional<ombrel::test::FileSizeLimit> limit;
+        if (c.fullDisk) {
+            limit.emplace(0);
+            ASSERT_TRUE(limit->ok());
+        }
+        w->bBeginCapture->click();
+    }
 
     ASSERT_EQ(dialogs.boxes().size(), 1u);
     EXPECT_EQ(dialogs.boxes()[0].text,
@@ -216,24 +243,67 @@ TEST_P(CreateFailureTest, SaysWhyAndLeavesNoCapture)
     EXPECT_FALSE(peer->writerOpen());
     ExpectUnlocked(*w, true);
     EXPECT_EQ(w->lFileName->text(), QStringLiteral("20250131-123456Z-14Mhz.csv"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System), c.filesAfter);
+    // Nothing outside the folder was written through a link.
+    const QString outside = captureDir.filePath(QStringLiteral("outside.csv"));
+    if (QFile::exists(outside)) {
+        EXPECT_EQ(FileBytes(outside), OUTSIDE_BYTES.toLatin1());
+    }
+    EXPECT_FALSE(QFile::exists(captureDir.filePath(QStringLiteral("made-through-a-link.csv"))));
 
     // With no capture the next period close writes nothing.
     w->UserTimerTimer();
     EXPECT_TRUE(w->lWrittenData->text().isEmpty());
 }
 
+const QString CAPTURE_NAME = QStringLiteral("20250131-123456Z-14Mhz.csv");
+
 INSTANTIATE_TEST_SUITE_P(
     Places, CreateFailureTest,
     ::testing::Values(
-        CreateFailure{"MissingFolder", ENOENT,
-                      [](const QString& folder) { return folder + QStringLiteral("/gone"); }},
-        CreateFailure{"FullDisk", ENOSPC,
+        CreateFailure{"MissingFolder",
+                      ENOENT,
+                      [](const QString& folder) { return folder + QStringLiteral("/gone"); },
+                      false,
+                      {}},
+        // A failed start leaves no empty file behind ...
+        CreateFailure{"FullDisk", EFBIG, [](const QString& folder) { return folder; }, true, {}},
+        // ... but never removes one that was there before.
+        CreateFailure{"FullDiskOverAnOlderFile",
+                      EFBIG,
                       [](const QString& folder) {
-                          // The header cannot be written to a device that is always full.
-                          QFile::link(QStringLiteral("/dev/full"),
-                                      folder + QStringLiteral("/20250131-123456Z-14Mhz.csv"));
+                          QFile old(folder + u'/' + CAPTURE_NAME);
+                          if (old.open(QIODevice::WriteOnly))
+                              old.write("an older capture\r\n");
                           return folder;
-                      }}),
+                      },
+                      true,
+                      {CAPTURE_NAME}},
+        // The name is a link to a file outside the folder: refused, not
+        // followed.
+        CreateFailure{"SymbolicLink",
+                      ELOOP,
+                      [](const QString& folder) {
+                          QFile outside(folder + QStringLiteral("/outside.csv"));
+                          if (outside.open(QIODevice::WriteOnly))
+                              outside.write(OUTSIDE_BYTES.toLatin1());
+                          QDir(folder).mkdir(QStringLiteral("captures"));
+                          QFile::link(QStringLiteral("../outside.csv"),
+                                      folder + QStringLiteral("/captures/") + CAPTURE_NAME);
+                          return folder + QStringLiteral("/captures");
+                      },
+                      false,
+                      {CAPTURE_NAME}},
+        CreateFailure{"DanglingSymbolicLink",
+                      ELOOP,
+                      [](const QString& folder) {
+                          QDir(folder).mkdir(QStringLiteral("captures"));
+                          QFile::link(QStringLiteral("../made-through-a-link.csv"),
+                                      folder + QStringLiteral("/captures/") + CAPTURE_NAME);
+                          return folder + QStringLiteral("/captures");
+                      },
+                      false,
+                      {CAPTURE_NAME}}),
     [](const ::testing::TestParamInfo<CreateFailure>& info) {
         return std::string(info.param.name);
     });
@@ -323,6 +393,161 @@ TEST_F(CaptureTest, ARowThatCannotBeWrittenStopsTheCapture)
     // The graph keeps the failed period's point.
     ASSERT_EQ(peer->graph().Count(), 2);
     EXPECT_EQ(peer->graph().Values()[1], -97.0);
+}
+
+TEST_F(CaptureTest, RepliesThatAreNoMeasurementLeaveTheAveragesAlone)
+{
+    begin();
+    // "SMH--73;" cleans to "--73", which is no number.
+    for (const char* smh : {"-073", "--73", "-073", "--73"})
+        reading(smh);
+    EXPECT_EQ(w->lAverageCount->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->lAccumulatorTotal->text(), QStringLiteral("-146"));
+    EXPECT_EQ(w->lRunningAverage->text(), QLocale().toString(-73.0, 'f', 1));
+    EXPECT_EQ(closePeriod(), QStringLiteral("2025-01-31,12:34:56,--73,-73.0"));
+    EXPECT_EQ(w->lAverage->text(), QStringLiteral("-73"));
+
+    // Twenty nines: far beyond any reading, and past what a 64-bit total holds.
+    clock.advanceMs(15000);
+    reading("99999999999999999999");
+    reading("99999999999999999999");
+    EXPECT_EQ(w->lAverageCount->text(), QStringLiteral("2")); // as the last reading left it
+    EXPECT_EQ(w->lAccumulatorTotal->text(), QStringLiteral("-146"));
+    EXPECT_EQ(w->lReturnedData->text(), QStringLiteral("SMH99999999999999999999;"));
+    EXPECT_EQ(closePeriod(), QStringLiteral("2025-01-31,12:35:11,,"));
+    EXPECT_TRUE(w->lAverage->text().isEmpty());
+    ASSERT_EQ(peer->graph().Count(), 1);
+    EXPECT_EQ(peer->graph().Values()[0], -73.0);
+}
+
+TEST_F(CaptureTest, ACaptureFileDeletedWhileItRunsIsWrittenAgainWithEveryRow)
+{
+    begin();
+    reading("-95");
+    QByteArray expected = CAPTURE_FILE_START + closePeriod().toLatin1() + "\r\n";
+    ASSERT_TRUE(QFile::remove(capturePath())); // as rm does
+
+    clock.advanceMs(15000);
+    reading("-97");
+    expected += closePeriod().toLatin1() + "\r\n";
+    EXPECT_EQ(FileBytes(capturePath()), expected);
+    // The capture goes on in the new file.
+    clock.advanceMs(15000);
+    reading("-99");
+    expected += closePeriod().toLatin1() + "\r\n";
+    w->bEndCaptureClick();
+
+    EXPECT_TRUE(dialogs.boxes().empty());
+    EXPECT_EQ(FileBytes(capturePath()), expected);
+    EXPECT_EQ(ombrel::ReadCaptureFile(capturePath()).points.values,
+              (std::vector<double>{-95, -97, -99}));
+}
+
+TEST_F(CaptureTest, ADeletedCaptureFileThatCannotBeMadeAgainStopsTheCapture)
+{
+    const QString folder = captureDir.filePath(QStringLiteral("sub"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    peer->setCaptureFolder(folder);
+    begin();
+    reading("-95");
+    closePeriod();
+    ASSERT_TRUE(QFile::remove(capturePathIn(folder)));
+    ASSERT_TRUE(QDir().rmdir(folder));
+
+    clock.advanceMs(15000);
+    reading("-97");
+    dialogs.expect(BoxKind::Plain);
+    const QString row = closePeriod();
+
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_EQ(dialogs.boxes()[0].text,
+              QStringLiteral("Writing to the capture file failed; capture stopped.\r\r") +
+                  capturePathIn(folder) + u'\r' + SystemErrorText(ENOENT));
+    EXPECT_EQ(w->lWrittenData->text(), row);
+    EXPECT_FALSE(peer->captureOpen());
+    EXPECT_FALSE(peer->writerOpen());
+    EXPECT_FALSE(w->bEndCapture->isEnabled());
+}
+
+// The bytes of a file named by the system's own bytes.
+QByteArray NativeFileBytes(const QByteArray& path)
+{
+    std::ifstream file(path.toStdString(), std::ios::binary);
+    return QByteArray::fromStdString(
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+}
+
+// "café" in Latin-1: no valid UTF-8, so no QString can name it.
+QByteArray NonUtf8Folder(const QTemporaryDir& parent)
+{
+    return QFile::encodeName(parent.path()) + "/caf\xE9";
+}
+
+TEST_F(CaptureTest, AFolderWhoseNameIsNoValidTextKeepsItsCaptures)
+{
+    const QByteArray folder = NonUtf8Folder(captureDir);
+    ASSERT_EQ(::mkdir(folder.constData(), 0777), 0);
+    peer->setCaptureFolder(folder);
+    begin();
+    reading("-95");
+    const QString row = closePeriod();
+    w->bEndCaptureClick();
+
+    EXPECT_TRUE(dialogs.boxes().empty());
+    EXPECT_EQ(NativeFileBytes(folder + "/20250131-123456Z.csv"),
+              CAPTURE_FILE_START + row.toLatin1() + "\r\n");
+    EXPECT_TRUE(captureFiles().isEmpty()); // nothing beside the folder
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/20250131-123456Z.csv")));
+}
+
+// Run twice: by the test runner, which copies this program into a folder
+// whose name is no valid UTF-8 and starts the copy on this test alone; and
+// in that copy, which captures with no folder of the test's own, so the file
+// must land beside the program.
+TEST_F(CaptureTest, CapturesGoBesideAnExecutableInAFolderWhoseNameIsNoValidText)
+{
+    constexpr const char* CHILD = "OMBREL_TEST_EXECUTABLE_FOLDER";
+    if (const char* expected = std::getenv(CHILD)) {
+        EXPECT_EQ(ombrel::ExecutableFolderName(), QByteArray(expected));
+        // Message boxes keep their caption there too.
+        EXPECT_EQ(ombrel::ApplicationTitle(), QStringLiteral("app_tests"));
+        peer->setCaptureFolder(QByteArray());
+        begin();
+        w->bEndCaptureClick();
+        EXPECT_EQ(NativeFileBytes(QByteArray(expected) + "/20250131-123456Z.csv"),
+                  CAPTURE_FILE_START);
+        return;
+    }
+    const QByteArray folder = NonUtf8Folder(captureDir);
+    ASSERT_EQ(::mkdir(folder.constData(), 0777), 0);
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::filesystem::path copy = folder.toStdString() + "/" + self.filename().string();
+    std::error_code error;
+    std::filesystem::create_hard_link(self, copy, error);
+    if (error) {
+        ASSERT_TRUE(std::filesystem::copy_file(self, copy));
+    }
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back(std::string(CHILD) + "=" + folder.toStdString());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = copy.string();
+    std::string filter =
+        "--gtest_filter=" +
+        std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "." +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(NativeFileBytes(folder + "/20250131-123456Z.csv"), CAPTURE_FILE_START);
 }
 
 TEST_F(CaptureTest, ClosingTheProgramEndsTheCaptureWithEveryRowWritten)

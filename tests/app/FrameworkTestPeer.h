@@ -7,6 +7,7 @@
 #include "Tarnwick_U.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 class FrameworkTestPeer
@@ -37,7 +38,9 @@ public:
     const QString& fileName() const { return w.FsFileName; }
     ombrel::TIntegrator& integrator() { return w.FIntegrator; }
     // Capture files go to this folder instead of the executable's.
-    void setCaptureFolder(const QString& folder) { w.m_captureFolder = folder; }
+    void setCaptureFolder(const QString& folder) { w.m_captureFolder = QFile::encodeName(folder); }
+    // The same by the folder's own bytes, for names that are no valid text.
+    void setCaptureFolder(const QByteArray& folder) { w.m_captureFolder = folder; }
 
     // Live graph.
     const ombrel::TGraphSeries& graph() const { return w.FGraph; }

@@ -3,6 +3,7 @@
 // Clear, and the repaints that show each change.
 
 #include "CaptureTestSupport.h"
+#include "GraphColors.h"
 #include "TGraphBox.h"
 
 #include <QAction>
@@ -364,6 +365,69 @@ TEST_F(GraphTest, TheBoxShowsTheSamePictureInPlaceAsAlone)
     const QRect place(w->Graph_pbx->mapTo(w.get(), QPoint(0, 0)), w->Graph_pbx->size());
     const QImage inPlace = w->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(place);
     EXPECT_EQ(inPlace, alone);
+}
+
+namespace {
+
+// The lengths of the runs of one colour along a line of pixels.
+std::vector<int> RunsOf(const QImage& image, QPoint from, QPoint step, int count, QRgb color)
+{
+    std::vector<int> runs;
+    int run = 0;
+    for (int i = 0; i <= count; ++i) {
+        const QPoint p = from + i * step;
+        if (i < count && image.rect().contains(p) && image.pixel(p) == color) {
+            ++run;
+        } else if (run > 0) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+// On a scaled display the picture is drawn in device pixels at the display's
+// own size factor: every crisp line has the same whole width, and no strip
+// of plot fill shows above the plot's top frame.
+TEST_F(GraphTest, OnAScaledDisplayEveryGridLineHasTheSameWidth)
+{
+    const ombrel::TGraphColors& c = ombrel::GRAPH_LIGHT;
+    feedAnHour();
+    for (const auto& [ratio, width] :
+         {std::pair{1.25, 1}, std::pair{1.5, 2}, std::pair{2.0, 2}, std::pair{2.5, 2}}) {
+        SCOPED_TRACE(ratio);
+        QImage image(w->Graph_pbx->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        w->Graph_pbx->render(&image);
+        // Down a column between two time lines, from the top: the panel
+        // border, then the plot's frame on the background, then value lines
+        // until the data begin; across a row just inside the plot's top:
+        // the frame, the time lines and the frame again.
+        const int x = image.width() / 2 + 7;
+        std::vector<int> lines = RunsOf(image, {x, 0}, {0, 1}, image.height() / 3, c.Grid);
+        const std::vector<int> frames = RunsOf(image, {x, 0}, {0, 1}, image.height(), c.Frame);
+        ASSERT_GE(frames.size(), 1u);
+        int frameTop = 0;
+        while (image.pixel(x, frameTop) != c.Frame)
+            ++frameTop;
+        EXPECT_EQ(image.pixel(x, frameTop - 1), c.Bg);
+        const int y = frameTop + frames.front() + 3;
+        for (int run : RunsOf(image, {0, y}, {1, 0}, image.width(), c.Grid))
+            lines.push_back(run);
+        for (int run : RunsOf(image, {0, y}, {1, 0}, image.width(), c.Frame))
+            lines.push_back(run);
+        lines.push_back(frames.front());
+        // The panel's top and bottom border, clear of the labels' text.
+        for (int run : RunsOf(image, {x, 0}, {0, 1}, frameTop, c.Cell))
+            lines.push_back(run);
+        for (int run : RunsOf(image, {x, image.height() - 1}, {0, -1}, 20, c.Cell))
+            lines.push_back(run);
+        ASSERT_GE(lines.size(), 10u);
+        for (int run : lines)
+            EXPECT_EQ(run, width);
+    }
 }
 
 TEST_F(GraphTest, AverageLineOptionChangesThePicture)

@@ -13,6 +13,7 @@
 #include "TGraphBox.h"
 
 #include <QAction>
+#include <QDir>
 #include <QButtonGroup>
 #include <QPushButton>
 
@@ -74,7 +75,7 @@ TEST_F(MainViewerTest, OpenCaptureAsksForACaptureFileBesideTheProgram)
     EXPECT_EQ(asked.title, QStringLiteral("Open Capture"));
     EXPECT_EQ(asked.filter, QStringLiteral("Capture files (*.csv)|*.csv|All files (*.*)|*.*"));
     EXPECT_EQ(asked.defaultSuffix, QStringLiteral("csv"));
-    EXPECT_EQ(asked.initialFolder, ombrel::ExecutableFolder());
+    EXPECT_EQ(asked.initialFolder, captureDir.path()) << "where captures are written";
     EXPECT_TRUE(Tfrm_GraphView::OpenViewers().empty()) << "cancelled";
 }
 
@@ -125,6 +126,26 @@ TEST_F(MainViewerTest, ARunningCaptureCannotBeOpenedAndGoesOn)
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->Count(), 2);
     EXPECT_DOUBLE_EQ(viewer->Values()[1], -93.0);
+}
+
+TEST_F(MainViewerTest, CaptureFilesNamedAtStartOpenInViewersWithTheReadersMessages)
+{
+    const QString saved = savedCapture(QStringLiteral("night.csv"));
+    const QString missing = captureDir.filePath(QStringLiteral("gone.csv"));
+    // A file manager passes absolute paths; a shell may pass relative ones.
+    const QString relative = QDir::current().relativeFilePath(saved);
+
+    dialogs.expect(BoxKind::Warning);
+    w->OpenCaptureFiles({relative, missing, saved});
+    ASSERT_TRUE(dialogs.allAnswered());
+    ASSERT_EQ(dialogs.boxes().size(), 1u) << "one message, for the missing file";
+    EXPECT_TRUE(dialogs.boxes()[0].text.startsWith(
+        QStringLiteral("The capture file could not be read:\r\n") + missing));
+
+    const auto viewers = Tfrm_GraphView::OpenViewers();
+    ASSERT_EQ(viewers.size(), 1u) << "the same file twice is one viewer";
+    EXPECT_EQ(viewers[0]->windowTitle(), QStringLiteral("Ombrel - night.csv"));
+    EXPECT_EQ(viewers[0]->Count(), 481);
 }
 
 TEST_F(MainViewerTest, ViewOptionsRedrawTheLiveGraphAndEveryViewer)

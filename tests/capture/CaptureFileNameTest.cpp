@@ -46,7 +46,19 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"OuterControlCharactersTrimmed", u"\t\r\nname\x1f ", u"name"},
         TextCase{"OnlyDotsAndSpaces", u" . . ", u""}, TextCase{"Empty", u"", u""},
         TextCase{"TrailingDotAfterForbidden", u"x?.", u"x_"},
-        TextCase{"NonAsciiKept", u"Gürtel ✓", u"Gürtel ✓"}),
+        TextCase{"NonAsciiKept", u"Gürtel ✓", u"Gürtel ✓"},
+        TextCase{"RightToLeftOverrideInside", u"evil\u202Etxt.csv", u"evil_txt.csv"},
+        TextCase{"DelInside",
+                 u"a\x7F"
+                 u"b",
+                 u"a_b"},
+        TextCase{"EveryBidiControlInside",
+                 u"a\u061Cb\u200Ec\u200Fd\u202Ae\u202Bf\u202Cg\u202Dh\u202Ei\u2066j\u2067k"
+                 u"\u2068l\u2069m",
+                 u"a_b_c_d_e_f_g_h_i_j_k_l_m"},
+        TextCase{"OuterBidiAndDelTrimmed", u"\u202E\x7F name\u2069\u200F", u"name"},
+        TextCase{"NeighboursKept", u"\u2029\u202F\u2065\u206A\u200D\u061B",
+                 u"\u2029\u202F\u2065\u206A\u200D\u061B"}),
     caseName);
 
 struct ProposalCase

@@ -6,11 +6,17 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace ombrel {
 namespace {
@@ -85,6 +91,14 @@ TEST_P(CaptureFileContents, YieldTheRowsThatHoldReadings)
             << "read in pieces of " << chunk << " bytes";
 }
 
+TEST_P(CaptureFileContents, ReadTheSameByTheLenientRulesAlone)
+{
+    for (std::size_t chunk : {CAPTURE_READ_CHUNK_BYTES, std::size_t{1}, std::size_t{5}})
+        EXPECT_EQ(pointsOf(ParseCaptureBytes(GetParam().bytes, chunk, CaptureRowPath::LenientOnly)),
+                  GetParam().points)
+            << "read in pieces of " << chunk << " bytes";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, CaptureFileContents,
     ::testing::Values(
@@ -140,7 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"NulBytesAreBlanks",
                  "\0\0002025-01-31,12:34:56,,-95.3\0\r\n"s,
                  {{at(12, 34, 56), -95.3}}},
-        FileCase{"Empty", "", {}}, FileCase{"OnlyTheMark", kBom, {}}),
+        FileCase{"Empty", "", {}}, FileCase{"OnlyTheMark", kBom, {}},
+        // No row is longer than 4096 bytes: a longer line is skipped whole,
+        // however the pieces cut it, and the rows around it are kept.
+        FileCase{"LinesLongerThanAnyRowSkipped",
+                 "2025-01-31,10:00:00,,1\r\n2025-01-31,10:00:01,,-" + std::string(5000, '9') +
+                     "\r\n2025-01-31,10:00:02,,3\n" + std::string(9000, ',') +
+                     "\r2025-01-31,10:00:03,,4",
+                 {{at(10, 0, 0), 1}, {at(10, 0, 2), 3}, {at(10, 0, 3), 4}}},
+        FileCase{"RowOfExactly4096BytesKept",
+                 "2025-01-31,10:00:00,,-" + std::string(4096 - 26, '0') + "95.5\r\n" +
+                     "2025-01-31,10:00:01,,-" + std::string(4097 - 26, '0') + "95.5\r\n",
+                 {{at(10, 0, 0), -95.5}}},
+        FileCase{"LongLastLineWithoutEnding",
+                 "2025-01-31,10:00:00,,1\r\n2025-01-31,10:00:01,,2" + std::string(4100, ' '),
+                 {{at(10, 0, 0), 1}}}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
 struct FieldCase
@@ -301,6 +329,59 @@ TEST_F(CaptureFileRead, FileWithoutReadingsSaysSo)
     const CaptureReadResult read = ReadCaptureFile(path);
     EXPECT_EQ(read.status, CaptureReadStatus::NoReadings);
     EXPECT_TRUE(read.points.times.empty());
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The virtual memory the process has mapped, in bytes.
+std::uint64_t MappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmSize:"))
+            return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+#endif
+
+// A file of one 64 MiB line, no line end anywhere, whose value field is a
+// number of 64 M digits. It is read back correctly (no readings), and within
+// a memory limit of the file's size above what the process already maps: a
+// reader that kept the line whole would need several times that.
+TEST_F(CaptureFileRead, AHugeLineWithoutEndingIsReadInBoundedMemory)
+{
+    const QString path = dir.filePath(QStringLiteral("one-line.csv"));
+    constexpr std::size_t FILE_BYTES = 64u << 20;
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        const std::string start = "2025-01-31,12:00:00,,-";
+        out << start;
+        const std::string digits(1 << 20, '9');
+        for (std::size_t written = start.size(); written < FILE_BYTES; written += digits.size())
+            out.write(digits.data(),
+                      static_cast<std::streamsize>(std::min(digits.size(), FILE_BYTES - written)));
+        ASSERT_TRUE(out.good());
+    }
+    EXPECT_EQ(ReadCaptureFile(path).status, CaptureReadStatus::NoReadings);
+
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own allocator maps memory of its own: no limit there.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = MappedBytes() + FILE_BYTES;
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        try {
+            ::_exit(ReadCaptureFile(path).status == CaptureReadStatus::NoReadings ? 0 : 3);
+        } catch (...) {
+            ::_exit(4); // out of memory
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 TEST_F(CaptureFileRead, UnreadableFileGivesTheSystemsReason)

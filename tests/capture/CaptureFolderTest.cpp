@@ -106,6 +106,17 @@ TEST_F(CaptureFolderOnDisk, FileInTheWayGivesTheSystemsReason)
     EXPECT_FALSE(QFileInfo(path("Documents")).isDir());
 }
 
+TEST_F(CaptureFolderOnDisk, AFolderNamedByBytesThatAreNoTextIsJudgedAndMadeAsItIs)
+{
+    // "café" in Latin-1: no valid UTF-8, so no QString can hold the name.
+    const QByteArray latin = QFile::encodeName(dir.path()) + QByteArrayLiteral("/caf\xE9");
+    EXPECT_FALSE(IsWritableFolder(latin));
+    EXPECT_EQ(MakeCaptureFolder(latin + QByteArrayLiteral("/Ombrel")), std::nullopt);
+    EXPECT_TRUE(IsWritableFolder(latin));
+    EXPECT_TRUE(IsWritableFolder(latin + QByteArrayLiteral("/Ombrel")));
+    EXPECT_FALSE(IsWritableFolder(QByteArray()));
+}
+
 TEST_F(CaptureFolderOnDisk, OnlyAnExistingFolderTheUserMayWriteIsWritable)
 {
     EXPECT_TRUE(IsWritableFolder(dir.path()));

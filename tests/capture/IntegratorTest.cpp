@@ -4,6 +4,9 @@
 
 #include <ostream>
 
+#include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace ombrel {
@@ -67,12 +70,102 @@ INSTANTIATE_TEST_SUITE_P(
                    "-95"},
         PeriodCase{"HalfRoundsToEvenUp", {u"-94", u"-95"}, -189, "-189", "-94.5", -94.5, "-94"},
         PeriodCase{"HalfRoundsToEvenDown", {u"-95", u"-96"}, -191, "-191", "-95.5", -95.5, "-96"},
-        PeriodCase{"LoneMinusCountsAsFallback", {u"-"}, 180, "180", "180.0", 180, "180"},
-        PeriodCase{"DoubleMinusCountsAsFallback", {u"-90", u"--"}, 90, "90", "45.0", 45, "45"},
-        PeriodCase{"EmptyTextCountsAsFallback", {u""}, 180, "180", "180.0", 180, "180"},
         PeriodCase{"PlusSignParses", {u"+5", u"-5", u"-6"}, -6, "-6", "-2.0", -2, "-2"},
         PeriodCase{"TotalHalfRoundsToEven", {u"2.5"}, 2.5, "2", "2.5", 2.5, "2"}),
     [](const ::testing::TestParamInfo<PeriodCase>& info) { return info.param.name; });
+
+// Readings that are no measurement: not a number, or not a finite number
+// from -1000 to 1000 dBm. They leave count, total and labels alone.
+struct RejectedCase
+{
+    const char* name;
+    std::vector<const char16_t*> readings;
+    double count;
+    double total;
+    const char* lAverage; // after the period closes; "" without readings
+};
+
+void PrintTo(const RejectedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class IntegratorRejects : public ::testing::TestWithParam<RejectedCase>
+{
+};
+
+TEST_P(IntegratorRejects, ReadingsThatAreNoMeasurement)
+{
+    const RejectedCase& c = GetParam();
+    const QLocale invariant = QLocale::c();
+    TIntegrator integrator;
+    ReadingLabels last;
+    for (const char16_t* reading : c.readings) {
+        const double countBefore = integrator.FAverageCount;
+        const double totalBefore = integrator.FAverageRunningTotal;
+        const ReadingLabels labels = integrator.addReading(reading, invariant);
+        if (labels.counted) {
+            last = labels;
+            continue;
+        }
+        EXPECT_EQ(integrator.FAverageCount, countBefore)
+            << QString::fromUtf16(reading).toStdString();
+        EXPECT_EQ(integrator.FAverageRunningTotal, totalBefore);
+        EXPECT_TRUE(labels.lAverageCount.isEmpty() && labels.lAccumulatorTotal.isEmpty() &&
+                    labels.lRunningAverage.isEmpty());
+    }
+    EXPECT_EQ(integrator.FAverageCount, c.count);
+    EXPECT_EQ(integrator.FAverageRunningTotal, c.total);
+    for (const QString& text : {last.lAverageCount, last.lAccumulatorTotal, last.lRunningAverage})
+        EXPECT_LE(text.size(), 8) << text.toStdString();
+    const PeriodClose closed = integrator.closePeriod(invariant);
+    EXPECT_EQ(closed.lAverage, QString::fromLatin1(c.lAverage));
+    EXPECT_EQ(closed.FinalIntervalAverage.has_value(), c.count > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, IntegratorRejects,
+    ::testing::Values(RejectedCase{"DoubleMinusBetweenGoodReadings",
+                                   {u"-073", u"--73", u"-073", u"--73", u"-073", u"--73"},
+                                   3,
+                                   -219,
+                                   "-73"},
+                      RejectedCase{"LoneMinus", {u"-"}, 0, 0, ""},
+                      RejectedCase{"EmptyText", {u""}, 0, 0, ""},
+                      RejectedCase{"MinusOneE300", {u"-90", u"-1e300"}, 1, -90, "-90"},
+                      RejectedCase{"TwoOfMinusOneE308", {u"-1e308", u"-1e308"}, 0, 0, ""},
+                      RejectedCase{"TwentyNines", {u"99999999999999999999", u"-80"}, 1, -80, "-80"},
+                      RejectedCase{"JustOutside", {u"-1000.5", u"1001", u"-90"}, 1, -90, "-90"},
+                      RejectedCase{
+                          "TheLimitsCount", {u"-1000", u"1000", u"-1000"}, 3, -1000, "-333"}),
+    [](const ::testing::TestParamInfo<RejectedCase>& info) { return info.param.name; });
+
+// Fields set from outside to values no reading can give: the labels never
+// show an integer that overflowed, and no double is cast out of range (the
+// sanitizer build checks float-to-integer casts).
+TEST(Integrator, LabelsStayWholeForAnyFieldValues)
+{
+    const double huge = 1e300;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::pair<double, double>> fields = {{1, huge},   {1, -huge},   {huge, -90},
+                                                           {1, 9.3e18}, {1, -9.3e18}, {1, inf},
+                                                           {1, nan},    {nan, 1}};
+    for (const auto& [count, total] : fields) {
+        TIntegrator integrator;
+        integrator.FAverageCount = count;
+        integrator.FAverageRunningTotal = total;
+        const ReadingLabels labels = integrator.addReading(u"-90", QLocale::c());
+        const PeriodClose closed = integrator.closePeriod(QLocale::c());
+        for (const QString& text :
+             {labels.lAverageCount, labels.lAccumulatorTotal, closed.lAverage})
+            EXPECT_FALSE(text.contains(QLatin1String("9223372036854775808")))
+                << count << " " << total;
+        if (closed.FinalIntervalAverage) {
+            EXPECT_TRUE(std::isfinite(*closed.FinalIntervalAverage)) << count << " " << total;
+        }
+    }
+}
 
 TEST(Integrator, RunningAverageUsesTheRegionalDecimalSeparator)
 {

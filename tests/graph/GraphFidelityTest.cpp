@@ -79,8 +79,8 @@ TEST_P(GraphFidelityTest, ReducedPictureMatchesTheFullPath)
     };
     for (const QRect& r : outside) {
         ASSERT_FALSE(r.isEmpty());
-        EXPECT_EQ(fast.copy(r), full.copy(r)) << r.x() << "," << r.y() << " " << r.width() << "x"
-                                              << r.height();
+        EXPECT_EQ(fast.copy(r), full.copy(r))
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     }
 }
 
@@ -150,5 +150,49 @@ TEST(ReduceRunTest, SparseRunComesBackWhole)
     for (int i = 0; i < series.Count(); ++i) {
         EXPECT_NEAR(points[i].x(), g.XOf(series.Times[i]), 1e-3);
         EXPECT_NEAR(points[i].y(), g.YOf(series.Values[i]), 1e-3);
+    }
+}
+
+TEST(ReduceRunTest, TheLayoutsOneScanKeepsWhatReduceRunKeeps)
+{
+    // The layout reduces the data in the scan that also finds the
+    // statistics and the runs; each run's kept points must be those that
+    // reducing the run on its own gives, for any device columns.
+    struct Case
+    {
+        const char* name;
+        TSeries series;
+        double columnScale, columnOffset;
+    };
+    TSeries falling = NoisySeries(30000, 2, 9);
+    std::swap(falling.Times[100], falling.Times[20000]);
+    TSeries late = SeriesAtSeconds(NOON, {0, 40, 80, 81, 82, 300, 301});
+    const Case cases[] = {
+        {"Dense", NoisySeries(200000, 1, 3), 1.0, 0.0},
+        {"DenseWithHoles", WithHoles(NoisySeries(50000, 2, 4)), 1.0, 0.0},
+        {"HiDpiColumns", WithHoles(NoisySeries(50000, 2, 4)), 1.25, 0.4},
+        {"FallingTimes", falling, 1.0, 0.0},
+        {"SmallestSpacingLast", late, 2.0, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGraphInput in = InputFor(c.series, {1095, 389});
+        in.ColumnScale = c.columnScale;
+        in.ColumnOffset = c.columnOffset;
+        const TGraphLayout g = ComputeGraphLayout(in, TFixedMetrics());
+        ASSERT_EQ(g.ReducedRunStarts.size(), g.Runs.size() + 1);
+        EXPECT_EQ(g.ReducedScale, c.columnScale);
+        EXPECT_EQ(g.ReducedOffset, c.columnOffset);
+        std::vector<QPointF> expected;
+        for (std::size_t r = 0; r < g.Runs.size(); ++r) {
+            ReduceRun(g, c.series.Times.data(), c.series.Values.data(), g.Runs[r], expected,
+                      c.columnScale, c.columnOffset);
+            std::vector<QPointF> kept;
+            for (std::size_t k = g.ReducedRunStarts[r]; k < g.ReducedRunStarts[r + 1]; ++k) {
+                kept.push_back(ReducedPoint(g, c.series.Times.data(), c.series.Values.data(),
+                                            g.ReducedIndices[k]));
+            }
+            ASSERT_EQ(kept, expected) << "run " << r;
+        }
     }
 }

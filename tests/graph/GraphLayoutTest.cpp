@@ -189,6 +189,58 @@ TEST(GraphLayoutTest, TimeTicksFallOnWholeStepsAndAreCentredUnderTheirLines)
     }
 }
 
+TEST(GraphLayoutTest, TimeLabelsAtThePlotsEndsStayInsideThePanel)
+{
+    // Ticks at both ends of a ten-minute range; the panel runs from 6 to 825,
+    // the inner sides of its 1-pixel border at 7 and 825. The plot ends at
+    // 811, so a label 48 wide centred there would reach 835; with narrow
+    // value labels the plot starts at 39, where a label 80 wide would start
+    // at -1.
+    struct Case
+    {
+        const char* name;
+        double labelWidth;  // of every clock label
+        double valueLabelW; // of "1000.0", which sets the left margin
+        double firstX;      // expected left of the first label; NAN = centred
+        double lastRight;   // expected right end of the last label; NAN = centred
+    };
+    const Case cases[] = {
+        {"LastMovedLeftToThePanelsInnerEdge", 48, 36, NAN, 825},
+        {"FirstMovedRightToThePanelsInnerEdge", 80, 4, 7, 825},
+        {"NarrowLabelsStayCentred", 20, 36, NAN, NAN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFixedMetrics metrics;
+        metrics.Widths.insert(QStringLiteral("1000.0"), c.valueLabelW);
+        metrics.Widths.insert(QStringLiteral("00:00:00"), 48);
+        for (int minute = 0; minute <= 10; ++minute) {
+            metrics.Widths.insert(QStringLiteral("12:%1:00").arg(minute, 2, 10, QChar(u'0')),
+                                  c.labelWidth);
+        }
+        const TGraphLayout g =
+            LayoutOf(EvenSeries(NOON, 600, {-90, -91}), {831, 400}, 1.0f, {}, metrics);
+        ASSERT_EQ(g.StepSec, 60);
+        ASSERT_EQ(g.TimeTicks.size(), 11u);
+        const TTimeTick& first = g.TimeTicks.front();
+        const TTimeTick& last = g.TimeTicks.back();
+        // The ticks themselves stay at the plot's ends.
+        EXPECT_EQ(first.X, g.Plot.left());
+        EXPECT_EQ(last.X, g.Plot.right());
+        EXPECT_EQ(last.Line.P0.x(), g.Plot.right());
+        const double half = c.labelWidth / 2;
+        EXPECT_DOUBLE_EQ(first.Label.Pos.x(), std::isnan(c.firstX) ? first.X - half : c.firstX);
+        EXPECT_DOUBLE_EQ(last.Label.Pos.x() + c.labelWidth,
+                         std::isnan(c.lastRight) ? last.X + half : c.lastRight);
+        // The ticks between are centred under their lines.
+        for (std::size_t i = 1; i + 1 < g.TimeTicks.size(); ++i) {
+            EXPECT_DOUBLE_EQ(g.TimeTicks[i].Label.Pos.x(), g.TimeTicks[i].X - half) << i;
+        }
+        EXPECT_GE(first.Label.Pos.x(), g.Cell.left() + 1);
+        EXPECT_LE(last.Label.Pos.x() + c.labelWidth, g.Cell.right());
+    }
+}
+
 TEST(GraphLayoutTest, MidnightTickIsDatedAndInTheDateColour)
 {
     const Timestamp start = EncodeDateTime(2025, 1, 30, 23, 55, 0);
@@ -224,6 +276,8 @@ TEST(GraphLayoutTest, RunsBreakWhereTheSpacingExceedsTwoAndAHalfTimesTheSmallest
         {"FallingTimesDoNotCount", {0, 30, 15, 45}, 30, {{0, 3}}},
         {"OnePoint", {0}, 0, {{0, 0}}},
         {"AllAtOneTime", {0, 0, 0}, 0, {{0, 2}}},
+        // The smallest spacing comes after spacings it turns into breaks.
+        {"SmallestSpacingComesLast", {0, 40, 80, 81}, 1, {{0, 0}, {1, 1}, {2, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 #include "Numbers.h"
 
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
@@ -99,6 +100,84 @@ TEST(GraphPaintTest, CrispLinesAreWholePixelsWide)
         const int x = Round(BetweenTicks(g));
         EXPECT_EQ(ThicknessAt(image, x, Round(g.Plot.top()), GRAPH_LIGHT.Frame), width);
         EXPECT_EQ(ThicknessAt(image, x, Round(g.Cell.bottom()), GRAPH_LIGHT.Cell), width);
+    }
+}
+
+namespace {
+
+// The rows (or columns) of one colour across a line, searched near a pixel.
+std::vector<int> Across(const QImage& image, QPoint at, bool rows, QRgb color)
+{
+    std::vector<int> found;
+    for (int d = -8; d <= 8; ++d) {
+        const QPoint p = rows ? at + QPoint(0, d) : at + QPoint(d, 0);
+        if (image.rect().contains(p) && image.pixel(p) == color) {
+            found.push_back(rows ? p.y() : p.x());
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(GraphPaintTest, BordersHaveWholeCorners)
+{
+    // Where two sides of a border meet, every pixel of both lines' width
+    // is drawn: no notch at any corner, at any scale.
+    const TSeries series = EvenSeries(NOON, 15, std::vector<double>(41, -90));
+    for (float s : {1.0f, 2.0f, 2.5f, 3.0f}) {
+        const QSize size(static_cast<int>(1000 * s), static_cast<int>(360 * s));
+        const TGraphInput in = InputFor(series, size, s);
+        const QImage image = Render(size, in);
+        const TGraphLayout g = RealLayout(image, in);
+        const std::pair<QRectF, QRgb> borders[] = {{g.Cell, GRAPH_LIGHT.Cell},
+                                                   {g.Plot, GRAPH_LIGHT.Frame}};
+        for (const auto& [r, color] : borders) {
+            const QPoint middle = r.center().toPoint();
+            for (double y : {r.top(), r.bottom()}) {
+                for (double x : {r.left(), r.right()}) {
+                    SCOPED_TRACE(testing::Message() << "s " << s << " corner " << x << "," << y);
+                    const std::vector<int> rows =
+                        Across(image, QPoint(middle.x(), Round(y)), true, color);
+                    const std::vector<int> columns =
+                        Across(image, QPoint(Round(x), middle.y()), false, color);
+                    ASSERT_EQ(rows.size(), static_cast<std::size_t>(g.GridWidth));
+                    ASSERT_EQ(columns.size(), static_cast<std::size_t>(g.GridWidth));
+                    int missing = 0;
+                    for (int row : rows) {
+                        for (int column : columns) {
+                            missing += image.pixel(column, row) == color ? 0 : 1;
+                        }
+                    }
+                    EXPECT_EQ(missing, 0);
+                }
+            }
+        }
+    }
+}
+
+TEST(GraphPaintTest, TimeLabelAtTheWindowsEndIsNotCutByThePicturesEdge)
+{
+    // Ten minutes of points: ticks fall at both ends of the plot.
+    const TSeries series = EvenSeries(NOON, 15, std::vector<double>(41, -90));
+    for (float s : {1.0f, 3.0f}) {
+        SCOPED_TRACE(s);
+        const QSize size(static_cast<int>(1095 * s), static_cast<int>(389 * s));
+        const TGraphInput in = InputFor(series, size, s);
+        const QImage image = Render(size, in);
+        const TGraphLayout g = RealLayout(image, in);
+        ASSERT_EQ(g.TimeTicks.back().X, g.Plot.right());
+        // Nothing but background outside the panel's border, beside the labels.
+        const int top = Round(g.Plot.bottom() + 4 * s);
+        const int bottom = Round(g.Plot.bottom() + 4 * s + g.LineH);
+        const int borderRight = Round(g.Cell.right()) + g.GridWidth;
+        int outside = 0;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = borderRight; x < image.width(); ++x) {
+                outside += image.pixel(x, y) == GRAPH_LIGHT.Bg ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(outside, 0);
     }
 }
 
@@ -287,6 +366,65 @@ TEST(GraphPaintTest, ValuesThatAreNotNumbersDrawWithoutFault)
             const int i = c.filledFrom;
             const double x = (g.XOf(series.Times[i]) + g.XOf(series.Times[i + 1])) / 2;
             EXPECT_EQ(At(image, x, g.Plot.bottom() - 3), GRAPH_LIGHT.Fill);
+        }
+    }
+}
+
+namespace {
+
+struct ExtremeCase
+{
+    const char* name;
+    Timestamp start;
+    std::vector<double> values;
+};
+
+} // namespace
+
+TEST(GraphPaintTest, HugeTinyAndEqualValuesGetAnAxisAndFiniteCoordinates)
+{
+    // Near 1e16 a range of 1 dB (a step of 0.25) is lost to rounding; near
+    // the end of double's range the range's length would overflow. Every
+    // finite value must still give a non-empty axis, and nothing drawn may
+    // sit at a coordinate that is not a number (the sanitizer build catches
+    // such a coordinate cast to a pixel).
+    const double big = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const ExtremeCase cases[] = {
+        {"OneValueOf1e16", NOON, {1e16}},
+        {"NearlyEqualAt1e16", NOON, {1e16, 1e16 + 2, 1e16}},
+        {"NearlyEqualAt3e15", NOON, {3e15, 3e15 + 0.5, 3e15}},
+        {"NegativeHuge", NOON, {-5e17, -5e17}},
+        {"AcrossTheWholeRange", NOON, {-big, big}},
+        {"AtTheTop", NOON, {big, big}},
+        {"PlusAndMinus1e300", NOON, {-1e300, 1e300, 0}},
+        {"Tiny", NOON, {tiny, -tiny, 1e-300}},
+        {"Equal", NOON, {-90, -90, -90}},
+        {"TimesFarBeyondAnyCalendar", 1e15, {-90, -80}},
+    };
+    for (const ExtremeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSeries series = EvenSeries(c.start, 15, c.values);
+        const TGraphInput in = InputFor(series, SIZE);
+        const QImage image = Render(SIZE, in);
+        const TGraphLayout g = RealLayout(image, in);
+        EXPECT_EQ(image.pixel(1, 1), GRAPH_LIGHT.Bg);
+        EXPECT_TRUE(std::isfinite(g.VMin) && std::isfinite(g.VMax) && std::isfinite(g.VStep));
+        EXPECT_LT(g.VMin, g.VMax);
+        EXPECT_GT(g.T1, g.T0);
+        EXPECT_GE(g.ValueLines.size(), 2u);
+        for (const TValueLine& line : g.ValueLines) {
+            EXPECT_TRUE(std::isfinite(line.Y)) << line.Label.Text.toStdString();
+        }
+        // A value far beyond the axis may lie infinitely far off the plot,
+        // but at a definite place.
+        for (int i = 0; i < series.Count(); ++i) {
+            EXPECT_TRUE(std::isfinite(g.XOf(series.Times[i])) &&
+                        !std::isnan(g.YOf(series.Values[i])))
+                << i;
+        }
+        for (const TGridLine& dash : g.AverageDashes) {
+            EXPECT_TRUE(std::isfinite(dash.P0.y()));
         }
     }
 }

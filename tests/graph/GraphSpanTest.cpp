@@ -129,11 +129,31 @@ TEST_F(GraphSpanHourTest, StepsBackStopOneSpanAfterTheFirstPoint)
     const TGraphSpan before = span;
     span.StepBack(t, n);
     EXPECT_EQ(span, before);
-    // The window reaches back to the first point (give or take the rounding
-    // of first + span - span).
+    // The window reaches back exactly to the first point.
     const WindowResult w = WindowOf(span, times);
-    EXPECT_LE(w.first, 1);
+    EXPECT_EQ(w.first, 0);
     EXPECT_EQ(w.last, 40);
+}
+
+TEST(GraphSpanTest, OldestWindowStartsAtTheFirstPointWhateverItsTime)
+{
+    // Ten half steps back do not add up to exactly five spans: for about half
+    // of all start times the last window began just after the first point.
+    // The oldest window must hold the first point for every one.
+    int missed = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const Timestamp first = NEWEST + k * 7.3 / SECS_PER_DAY;
+        const std::vector<Timestamp> times = PointsUpTo(first + Minutes(60), 15, 241);
+        for (int minutes : {10, 30, 60, 240}) {
+            TGraphSpan span;
+            span.SetSpan(minutes, times.data(), 241);
+            while (span.CanBack(times.data(), 241)) {
+                span.StepBack(times.data(), 241);
+            }
+            missed += WindowOf(span, times).first == 0 ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(missed, 0);
 }
 
 TEST_F(GraphSpanHourTest, StepBackNeverEndsBeforeFirstPlusSpan)
