@@ -317,6 +317,8 @@ TEST_P(FaultMatrixTest, LinkLampsLabelBoxesAndCaptureFileHoldUp)
     ASSERT_EQ(dialogs.boxes().size(), r.box ? 1u : 0u);
     if (r.box) {
         EXPECT_EQ(dialogs.boxes()[0].kind, r.box->kind);
+        // A row's empty text stands for the write-failure message, whose
+        // path is known only once the capture has begun.
         EXPECT_EQ(dialogs.boxes()[0].text,
                   r.box->text.isEmpty() && r.capture == Capture::StopsAtFault
                       ? QStringLiteral("Writing to the capture file failed; "
@@ -360,7 +362,10 @@ TEST_P(FaultMatrixTest, LinkLampsLabelBoxesAndCaptureFileHoldUp)
     }
 }
 
-// The lock on the folder must not stop the open capture.
+// A folder made read-only must not stop the open capture: its rows go on
+// into the file already open. This holds for root too (for whom the mode
+// would not even bind), so the row runs either way; the refusal to create a
+// file in such a folder is the capture tests' business.
 void LockFolder(FaultMatrixTest& t)
 {
     t.folderLocked =
