@@ -85,6 +85,9 @@ void Tfrm_framework::ConnectHandlers()
     for (QAction* option : {MenuViewAverageLine, MenuViewDarkGraph})
         connect(option, &QAction::triggered, this, &Tfrm_framework::MenuViewOptionClick);
     connect(MenuHelpAck, &QAction::triggered, this, &Tfrm_framework::MenuHelpAckClick);
+    connect(MenuHelpDocs, &QAction::triggered, this, &Tfrm_framework::MenuHelpDocsClick);
+    connect(MenuHelpQuickstart, &QAction::triggered, this,
+            &Tfrm_framework::MenuHelpQuickstartClick);
 
     ombrel::K4Telnet::Events events;
     events.status = [this](const QString& text) { K4TelnetStatus(text); };

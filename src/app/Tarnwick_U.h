@@ -235,6 +235,11 @@ public:
     // Print Chart: the live graph as shown, on one page, in light colours.
     void Print_ButtonClick();
 
+    // --- Help documents: viewer windows for the files beside the executable. ---
+    void MenuHelpDocsClick();
+    void MenuHelpQuickstartClick();
+    void ShowRtfDocument(const QString& AFileName, const QString& ACaption);
+
     // The telnet client (tests read its host and port).
     const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }
 

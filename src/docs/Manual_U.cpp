@@ -1,0 +1,279 @@
+#include "Manual_U.h"
+
+#include "Dialogs.h"
+#include "ManualLines.h"
+#include "RtfCodePages.h"
+#include "RtfReader.h"
+#include "Text.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+using ombrel::TrimSpaces;
+
+namespace {
+
+const QString CONTENTS_HEADING = QStringLiteral("TABLE OF CONTENTS");
+
+QFont ViewFont()
+{
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(12);
+    return font;
+}
+
+// Consolas where it is installed, the nearest monospaced font elsewhere.
+QFont PlainTextFont()
+{
+    QFont font(QStringLiteral("Consolas"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(13);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(13);
+    }
+    return font;
+}
+
+void DeleteViewersAtQuit()
+{
+    static bool connected = false;
+    if (connected || !qApp)
+        return;
+    connected = true;
+    // The viewers belong to the application rather than to any window; they
+    // go when it quits.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (dynamic_cast<Tfrm_Manual*>(window))
+                delete window;
+    });
+}
+
+} // namespace
+
+Tfrm_Manual::Tfrm_Manual(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Ombrel - Manual"));
+    setFont(ViewFont());
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Base));
+    setPalette(windowPalette);
+    setAutoFillBackground(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* textArea = new QVBoxLayout;
+    textArea->setContentsMargins(12, 8, 4, 3);
+    Manual_red = new TManualView(*this, this);
+    Manual_red->setObjectName(QStringLiteral("Manual_red"));
+    Manual_red->setAccessibleName(QStringLiteral("Document"));
+    textArea->addWidget(Manual_red);
+    column->addLayout(textArea, 1);
+
+    Buttons_pnl = new QFrame(this);
+    Buttons_pnl->setFixedHeight(44);
+    Buttons_pnl->setFrameShape(QFrame::NoFrame);
+    Buttons_pnl->setAutoFillBackground(true);
+    QPalette panelPalette = Buttons_pnl->palette();
+    panelPalette.setColor(QPalette::Window, panelPalette.color(QPalette::Button));
+    Buttons_pnl->setPalette(panelPalette);
+    auto* buttons = new QHBoxLayout(Buttons_pnl);
+    buttons->setContentsMargins(12, 8, 12, 8);
+    Print_btn = new QPushButton(QStringLiteral("&Print..."), Buttons_pnl);
+    Close_btn = new QPushButton(QStringLiteral("Close"), Buttons_pnl);
+    for (QPushButton* button : {Print_btn, Close_btn}) {
+        button->setFixedSize(90, 28);
+        button->setAutoDefault(false);
+    }
+    buttons->addWidget(Print_btn);
+    buttons->addStretch(1);
+    buttons->addWidget(Close_btn);
+    column->addWidget(Buttons_pnl);
+
+    setTabOrder(Manual_red, Print_btn);
+    setTabOrder(Print_btn, Close_btn);
+    connect(Print_btn, &QPushButton::clicked, this, &Tfrm_Manual::Print_btnClick);
+    connect(Close_btn, &QPushButton::clicked, this, &Tfrm_Manual::Close_btnClick);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, Close_btn, &QPushButton::click);
+
+    resize(884, 721);
+    // The text view takes its width now, so that a document loaded before the
+    // first show is laid out as it will be seen.
+    column->activate();
+    Manual_red->setFocus();
+}
+
+Tfrm_Manual::~Tfrm_Manual() = default;
+
+void Tfrm_Manual::ShowDocument(const QString& FileName, const QString& ATitle)
+{
+    if (!QFileInfo::exists(FileName)) {
+        ombrel::CurrentDialogs().warning(QStringLiteral("The ") + ATitle +
+                                         QStringLiteral(" was not found:\r\n") + FileName);
+        return;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* viewer = dynamic_cast<Tfrm_Manual*>(window);
+        if (!viewer || viewer->FFileName.compare(FileName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (viewer->isMinimized())
+            viewer->showNormal();
+        viewer->show();
+        viewer->raise();
+        viewer->activateWindow();
+        return;
+    }
+    auto viewer = std::make_unique<Tfrm_Manual>();
+    viewer->setWindowTitle(QStringLiteral("Ombrel - ") + ATitle);
+    viewer->LoadDocument(FileName); // a failure drops the new window
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        viewer->move(screen->availableGeometry().center() - viewer->rect().center());
+    DeleteViewersAtQuit();
+    viewer.release()->show();
+}
+
+void Tfrm_Manual::LoadDocument(const QString& FileName)
+{
+    FFileName = FileName;
+    m_plainText =
+        QFileInfo(FileName).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DocumentError(QStringLiteral("Cannot open file \"%1\". %2")
+                                .arg(FileName, file.errorString())
+                                .toStdString());
+    const QByteArray data = file.read(MAX_DOCUMENT_BYTES + 1);
+    if (data.size() > MAX_DOCUMENT_BYTES)
+        throw DocumentError("Failed to Load Stream");
+
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(m_plainText ? PlainTextFont() : ViewFont());
+    if (m_plainText || !ombrel::ReadRtf(data, *document)) {
+        QString text;
+        if (!ombrel::rtf::DecodePlainText(data, text))
+            throw DocumentError("Failed to Load Stream");
+        document->setPlainText(text);
+    }
+    // The view deletes a document it owns itself when it is replaced.
+    const QPointer<QTextDocument> previous = Manual_red->document();
+    Manual_red->setAcceptRichText(!m_plainText);
+    Manual_red->setFont(document->defaultFont());
+    document->setParent(Manual_red);
+    Manual_red->setDocument(document.release());
+    if (previous && previous->parent() == Manual_red)
+        delete previous;
+
+    QTextCursor start(Manual_red->document());
+    start.movePosition(QTextCursor::Start);
+    Manual_red->setTextCursor(start);
+    Manual_red->verticalScrollBar()->setValue(0);
+    FindContents();
+}
+
+void Tfrm_Manual::FindContents()
+{
+    FTocFirst = -1;
+    FTocLast = -1;
+    if (m_plainText)
+        return;
+    const QTextCursor found =
+        Manual_red->document()->find(CONTENTS_HEADING, 0, QTextDocument::FindCaseSensitively);
+    if (found.isNull())
+        return;
+    const ombrel::ManualLines lines(*Manual_red->document());
+    FTocFirst = lines.lineOfPosition(found.selectionStart()) + 1;
+    std::int32_t line = FTocFirst;
+    const std::int32_t count = lines.count();
+    while (line < count && !TrimSpaces(lines.text(line)).isEmpty())
+        ++line;
+    FTocLast = line - 1;
+}
+
+std::int32_t Tfrm_Manual::LineAt(std::int32_t X, std::int32_t Y) const
+{
+    (void)X; // the whole width of a line's row belongs to that line
+    const qreal documentY = Y + Manual_red->verticalScrollBar()->value();
+    return ombrel::ManualLines(*Manual_red->document()).lineAtY(documentY);
+}
+
+QString Tfrm_Manual::EntryFromText(const QString& S)
+{
+    QString text = TrimSpaces(S);
+    const qsizetype quote = text.lastIndexOf(u'"');
+    if (quote >= 0)
+        text = TrimSpaces(QStringView(text).sliced(quote + 1));
+    if (text.isEmpty() || text.front() < u'0' || text.front() > u'9')
+        return {};
+    return text;
+}
+
+QString Tfrm_Manual::TocEntryAt(std::int32_t X, std::int32_t Y)
+{
+    FindContents();
+    if (FTocFirst < 0)
+        return {};
+    const std::int32_t line = LineAt(X, Y);
+    if (line < FTocFirst || line > FTocLast)
+        return {};
+    return EntryFromText(LineText(line));
+}
+
+bool Tfrm_Manual::JumpToEntry(const QString& Entry)
+{
+    if (Entry.isEmpty())
+        return false;
+    FindContents();
+    if (FTocFirst < 0)
+        return false;
+    const ombrel::ManualLines lines(*Manual_red->document());
+    // A table that runs to the last line leaves nothing below it to find.
+    const int start = lines.lineStart(FTocLast + 1);
+    if (start < 0)
+        return false;
+    const QTextCursor found = Manual_red->document()->find(Entry, start);
+    if (found.isNull())
+        return false;
+    QTextCursor caret(Manual_red->document());
+    caret.setPosition(found.selectionStart());
+    Manual_red->setTextCursor(caret);
+    const int target = lines.lineOfPosition(found.selectionStart());
+    Manual_red->verticalScrollBar()->setValue(static_cast<int>(std::ceil(lines.lineTop(target))));
+    return true;
+}
+
+std::int32_t Tfrm_Manual::LineCount() const
+{
+    return ombrel::ManualLines(*Manual_red->document()).count();
+}
+
+QString Tfrm_Manual::LineText(std::int32_t Line) const
+{
+    return ombrel::ManualLines(*Manual_red->document()).text(Line);
+}
+
+std::int32_t Tfrm_Manual::FirstVisibleLine() const
+{
+    return LineAt(0, 0);
+}
