@@ -24,6 +24,8 @@ set(OMBREL_PROGRAM_DIR lib/ombrel CACHE STRING "Program folder under the prefix"
 # the build's bin/ folder. The help documents go here, one path each, e.g.
 #   "${PROJECT_SOURCE_DIR}/src/docs/S-Meter Help.rtf"
 set(OMBREL_PROGRAM_FILES
+  "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/S-Meter Help.rtf"
+  "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tarnwick_Quickstart.rtf"
 )
 
 install(TARGETS Tarnwick k4sim RUNTIME DESTINATION ${OMBREL_PROGRAM_DIR})
