@@ -1,7 +1,8 @@
-// The process entry: the application object, the main window and the
-// message loop.
+// The process entry: the application object, the agreement gate, the main
+// window and the message loop.
 
 #include "Dialogs.h"
+#include "EulaForm.h"
 #include "Tarnwick_U.h"
 
 #include <QApplication>
@@ -36,6 +37,11 @@ int main(int argc, char** argv)
 {
     TarnwickApplication app(argc, argv);
     QCoreApplication::setApplicationName(ombrel::ApplicationTitle());
+
+    // Until the user has agreed, no other window is made and no setting is
+    // read or written; declining is an orderly end.
+    if (!PassAgreementGate())
+        return 0;
 
     Tfrm_framework mainWindow;
     mainWindow.show();
