@@ -9,12 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -163,6 +165,123 @@ TEST(AgreementProgram, AFirstStartWaitsOnTheAgreementAndAKillWritesNothing)
         program.kill();
         program.waitForFinished(10000);
     }
+    EXPECT_TRUE(QDir(config).isEmpty());
+}
+
+// A bare X server of the test's own, and xdotool to see and answer the
+// program's windows as a user would. Neither is needed by the build, so the
+// test steps aside where they are missing.
+class XDisplay
+{
+public:
+    ~XDisplay()
+    {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+
+    bool start()
+    {
+        // -displayfd picks a free display and prints its number.
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(10000))
+            return false;
+        QDeadlineTimer deadline(10000);
+        while (!m_server.canReadLine() && !deadline.hasExpired())
+            m_server.waitForReadyRead(100);
+        const QByteArray number = m_server.readLine().trimmed();
+        if (number.isEmpty())
+            return false;
+        m_name = QStringLiteral(":") + QString::fromLatin1(number);
+        return true;
+    }
+
+    const QString& name() const { return m_name; }
+
+    // The captions of the mapped windows, and the id of the first whose
+    // caption is caption.
+    QStringList windows(const QString& caption = {}, QString* id = nullptr) const
+    {
+        QStringList names;
+        for (const QString& window :
+             xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), QStringLiteral(".")})
+                 .split(u'\n', Qt::SkipEmptyParts)) {
+            const QString name = xdotool({QStringLiteral("getwindowname"), window}).trimmed();
+            if (id && id->isEmpty() && name == caption)
+                *id = window;
+            names << name;
+        }
+        return names;
+    }
+
+    QString xdotool(const QStringList& arguments) const
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(10000);
+        return QString::fromLocal8Bit(tool.readAllStandardOutput());
+    }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+bool OnPath(const QString& program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+TEST(AgreementProgram, AFirstStartShowsOnlyTheAgreementAndDecliningWritesNothing)
+{
+    if (!OnPath(QStringLiteral("Xvfb")) || !OnPath(QStringLiteral("xdotool")))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    XDisplay display;
+    ASSERT_TRUE(display.start());
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString config = home.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(OMBREL_TARNWICK_PATH), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    const QString agreement = QStringLiteral("Ombrel - End User License Agreement");
+    QString dialog;
+    QStringList shown;
+    QDeadlineTimer deadline(15000);
+    while (dialog.isEmpty() && !deadline.hasExpired() && program.state() == QProcess::Running) {
+        program.waitForFinished(100);
+        shown = display.windows(agreement, &dialog);
+    }
+    ASSERT_FALSE(dialog.isEmpty()) << "windows: " << shown.join(u',').toStdString();
+    EXPECT_EQ(shown, QStringList{agreement});
+
+    // Alt+D, as the underlined letter of "I Disagree" offers.
+    display.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog,
+                     QStringLiteral("key"), QStringLiteral("alt+d")});
+    const bool ended = program.waitForFinished(10000);
+    if (!ended)
+        program.kill();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(QDir(config).isEmpty());
 }
 
