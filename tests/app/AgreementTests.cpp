@@ -165,7 +165,8 @@ TEST(AgreementProgram, AFirstStartWaitsOnTheAgreementAndAKillWritesNothing)
         program.kill();
         program.waitForFinished(10000);
     }
-    EXPECT_TRUE(QDir(config).isEmpty());
+    EXPECT_TRUE(QDir(config).isEmpty())
+        << QDir(config).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u',').toStdString();
 }
 
 // A bare X server of the test's own, and xdotool to see and answer the
@@ -257,6 +258,18 @@ TEST(AgreementProgram, AFirstStartShowsOnlyTheAgreementAndDecliningWritesNothing
     env.insert(QStringLiteral("DISPLAY"), display.name());
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    // In the sanitizer build: the D-Bus library that Qt's X11 platform loads
+    // keeps a buffer at exit that LeakSanitizer would report as the
+    // program's; leaks of the program itself are still reported.
+    QFile suppressions(home.filePath(QStringLiteral("lsan.supp")));
+    ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly));
+    suppressions.write("leak:libdbus-1.so\n");
+    suppressions.close();
+    QString lsan = env.value(QStringLiteral("LSAN_OPTIONS"));
+    if (!lsan.isEmpty())
+        lsan += u':';
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+               lsan + QStringLiteral("suppressions=") + suppressions.fileName());
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(OMBREL_TARNWICK_PATH), {});
@@ -282,7 +295,8 @@ TEST(AgreementProgram, AFirstStartShowsOnlyTheAgreementAndDecliningWritesNothing
     ASSERT_TRUE(ended);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(QDir(config).isEmpty());
+    EXPECT_TRUE(QDir(config).isEmpty())
+        << QDir(config).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u',').toStdString();
 }
 
 } // namespace
