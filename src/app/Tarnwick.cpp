@@ -1,7 +1,8 @@
-// The process entry: the application object, the main window and the
-// message loop.
+// The process entry: the application object, the agreement gate, the main
+// window and the message loop.
 
 #include "Dialogs.h"
+#include "EulaForm.h"
 #include "Tarnwick_U.h"
 
 #include <QApplication>
@@ -39,6 +40,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(ombrel::ApplicationTitle());
     // Lets the desktop match the window with its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velmor.ombrel"));
+
+    // Until the user has agreed, no other window is made and no setting is
+    // read or written; declining is an orderly end.
+    if (!PassAgreementGate())
+        return 0;
 
     Tfrm_framework mainWindow;
     mainWindow.show();

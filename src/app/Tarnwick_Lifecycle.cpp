@@ -89,6 +89,7 @@ void Tfrm_framework::ConnectHandlers()
     for (QAction* option : {MenuViewAverageLine, MenuViewDarkGraph})
         connect(option, &QAction::triggered, this, &Tfrm_framework::MenuViewOptionClick);
     connect(MenuHelpAck, &QAction::triggered, this, &Tfrm_framework::MenuHelpAckClick);
+    connect(MenuHelpEula, &QAction::triggered, this, &Tfrm_framework::MenuHelpEulaClick);
     connect(MenuHelpDocs, &QAction::triggered, this, &Tfrm_framework::MenuHelpDocsClick);
     connect(MenuHelpQuickstart, &QAction::triggered, this,
             &Tfrm_framework::MenuHelpQuickstartClick);

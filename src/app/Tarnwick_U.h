@@ -229,6 +229,9 @@ public:
 
     // --- Help. ---
     void MenuHelpAckClick();
+    // Help > End User License Agreement: declining clears the flag and
+    // shuts the program down.
+    void MenuHelpEulaClick();
 
     // --- Settings store: the controls above are the live settings. ---
     void LoadSettingsFromRegistry();
