@@ -19,6 +19,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// A reply's value is what follows its last mnemonic. Text before it that
+// came without a ";" (a device that sent no separators for a while, the
+// cut end of a flood) belongs to no reply, and cleaned together with the
+// value it would become one long number that is none.
+QStringView AfterLastMnemonic(const QString& reply, QStringView mnemonic)
+{
+    const qsizetype at = reply.lastIndexOf(mnemonic);
+    return at < 0 ? QStringView(reply) : QStringView(reply).mid(at + mnemonic.size());
+}
+
+} // namespace
+
 void Tfrm_framework::bStartPollerClick()
 {
     if (Poller.isActive()) {
@@ -121,6 +135,7 @@ void Tfrm_framework::PollerTimer()
         return;
     }
 
+    const bool linkUpBeforeQuery = FbConnectionStatus;
     if (FbCommandedStatus) {
         if (iPollState != 0) {
             SendToRadio(QString::fromUtf16(ombrel::CMD_SMETER_HIGH_RES));
@@ -132,10 +147,13 @@ void Tfrm_framework::PollerTimer()
         }
     }
 
-    FlashPollerLED();
+    // A send that failed just now gave the link up and painted the lamps
+    // red; a flash would show the stopped poller lime again.
+    if (!linkUpBeforeQuery || FbConnectionStatus)
+        FlashPollerLED();
 
     // The bar keeps the last reading; each tick applies it again.
-    FsmRadioResponse = FCleanerRegex.clean(FsmRadioResponse);
+    FsmRadioResponse = FCleanerRegex.clean(AfterLastMnemonic(FsmRadioResponse, u"SM"));
     if (!FsmRadioResponse.isEmpty()) {
         // QProgressBar ignores values outside its range, so the reading is
         // pulled to the nearer end first.
@@ -144,7 +162,7 @@ void Tfrm_framework::PollerTimer()
     }
 
     // Each high-resolution reply is shown once.
-    const QString cleanedSmh = FCleanerRegex.clean(FsmhRadioResponse);
+    const QString cleanedSmh = FCleanerRegex.clean(AfterLastMnemonic(FsmhRadioResponse, u"SMH"));
     if (!cleanedSmh.isEmpty()) {
         lReturnedData->setText(FsmhRadioResponse);
         FsNewSMH = cleanedSmh;

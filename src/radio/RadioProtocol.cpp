@@ -23,10 +23,15 @@ void takeReply(QStringView piece, qint64& freqHz, QString& smhReply, QString& sm
         return;
     }
     // The reply keeps its ";" and its surrounding blanks: the raw text is
-    // what the user is shown.
-    if (piece.contains(u"SMH"))
+    // what the user is shown. Its last mnemonic says what it is: replies
+    // that came without their ";" run into the one that has it, and only
+    // that one is answered by this piece.
+    const qsizetype lastSm = piece.lastIndexOf(u"SM");
+    if (lastSm < 0)
+        return;
+    if (piece.mid(lastSm).startsWith(u"SMH"))
         smhReply = piece.toString() + u';';
-    else if (piece.contains(u"SM"))
+    else
         smReply = piece.toString() + u';';
 }
 

@@ -32,7 +32,8 @@ inline constexpr qsizetype RECEIVE_BUFFER_KEEP = 4 * 1024;
 // - a reply whose trimmed text starts with "FA" (any letter case) sets
 //   `freqHz` to the signed 64-bit number after those two letters, when that
 //   is a number; otherwise `freqHz` keeps its value;
-// - else a reply containing "SMH" is stored whole (with its ";") in `smhReply`;
+// - else a reply whose last "SM" starts an "SMH" is stored whole (with its
+//   ";") in `smhReply`;
 // - else a reply containing "SM" is stored whole in `smReply`;
 // - anything else is ignored.
 // The text after the last ";" stays in `buffer` for the next chunk (subject

@@ -327,17 +327,24 @@ TEST_P(TickDisplayTest, ShowsWhatTheRepliesSay)
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, TickDisplayTest,
-    ::testing::Values(ReplyCase{"SM57;", 42, "S4 (-100 dBm)", "SMH-100;", "-100"},
-                      ReplyCase{"SM-3;", 0, "S4 (-100 dBm)", "SMH-100;", "-100"},
-                      ReplyCase{"SM12;", 12, "S4 (-100 dBm)", "SMH-100;", "-100"},
-                      ReplyCase{"SM;", 5, "S4 (-100 dBm)", "SMH-100;", "-100"},
-                      ReplyCase{"SMxy;", 5, "S4 (-100 dBm)", "SMH-100;", "-100"},
-                      ReplyCase{"SM1", 5, "S4 (-100 dBm)", "SMH-100;", "-100"},
-                      ReplyCase{"SMH-097;", 5, "S5 (-97 dBm)", "SMH-097;", "-097"},
-                      ReplyCase{"SMH-;", 5, "S4 (-100 dBm)", "SMH-;", "-"},
-                      ReplyCase{"SMH--5;", 5, "S4 (-100 dBm)", "SMH--5;", "--5"},
-                      ReplyCase{"SMH\xc3\xbf-90;", 5, "S6 (-90 dBm)",
-                                "SMH\xef\xbf\xbd\xef\xbf\xbd-90;", "-90"},
-                      ReplyCase{"SMH;", 5, "S4 (-100 dBm)", "SMH-100;", "-100"}));
+    ::testing::Values(
+        ReplyCase{"SM57;", 42, "S4 (-100 dBm)", "SMH-100;", "-100"},
+        ReplyCase{"SM-3;", 0, "S4 (-100 dBm)", "SMH-100;", "-100"},
+        ReplyCase{"SM12;", 12, "S4 (-100 dBm)", "SMH-100;", "-100"},
+        ReplyCase{"SM;", 5, "S4 (-100 dBm)", "SMH-100;", "-100"},
+        ReplyCase{"SMxy;", 5, "S4 (-100 dBm)", "SMH-100;", "-100"},
+        ReplyCase{"SM1", 5, "S4 (-100 dBm)", "SMH-100;", "-100"},
+        ReplyCase{"SMH-097;", 5, "S5 (-97 dBm)", "SMH-097;", "-097"},
+        ReplyCase{"SMH-;", 5, "S4 (-100 dBm)", "SMH-;", "-"},
+        ReplyCase{"SMH--5;", 5, "S4 (-100 dBm)", "SMH--5;", "--5"},
+        ReplyCase{"SMH\xc3\xbf-90;", 5, "S6 (-90 dBm)", "SMH\xef\xbf\xbd\xef\xbf\xbd-90;", "-90"},
+        ReplyCase{"SMH;", 5, "S4 (-100 dBm)", "SMH-100;", "-100"},
+        // Replies that came without their ";" run into the next
+        // one; only what follows its last mnemonic is its value.
+        ReplyCase{"SM17SMH-073FA00014074000SM17SMH-095;", 5, "S5 (-95 dBm)",
+                  "SM17SMH-073FA00014074000SM17SMH-095;", "-095"},
+        ReplyCase{"SM17SM17SM09;", 9, "S4 (-100 dBm)", "SMH-100;", "-100"},
+        ReplyCase{"xSMH-83;", 5, "S7 (-83 dBm)", "xSMH-83;", "-83"},
+        ReplyCase{"SMH-073FA00014074000SM17;", 17, "S4 (-100 dBm)", "SMH-100;", "-100"}));
 
 } // namespace

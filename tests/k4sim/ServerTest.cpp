@@ -276,6 +276,26 @@ TEST_F(K4SimServer, CloseAllThenReconnect)
     EXPECT_EQ(server->observed().connections, 2);
 }
 
+TEST_F(K4SimServer, ResetAllEndsEachConnectionWithAReset)
+{
+    start();
+    const int fd = connectTo(server->port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(waitFor([&] { return server->observed().openConnections == 1; }));
+    server->resetAllConnections();
+    EXPECT_EQ(server->observed().openConnections, 0);
+    // No orderly close first: the read fails.
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    char byte;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), -1);
+    EXPECT_EQ(errno, ECONNRESET);
+    ::close(fd);
+
+    RawClient next(server->port());
+    EXPECT_EQ(ask(next, "fa;"), "FA00014074000;");
+}
+
 TEST_F(K4SimServer, ConcurrentConnectionsAreEachAnswered)
 {
     start();

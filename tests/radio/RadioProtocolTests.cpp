@@ -83,6 +83,14 @@ const ChunkCase CHUNK_CASES[] = {
      {" xSMH-5 ; yySM7 ;"},
      {"", EARLIER_FREQ, " xSMH-5 ;", " yySM7 ;"}},
     {"OtherRepliesIgnored", {"K41;ID;IF00014074000;"}, {"", EARLIER_FREQ, "", ""}},
+    // Replies that came without their ";" run into the next one; its last
+    // mnemonic says what the piece answers.
+    {"RunTogetherEndingInABarReply",
+     {"SMH-073FA00014074000SM17;"},
+     {"", EARLIER_FREQ, "", "SMH-073FA00014074000SM17;"}},
+    {"RunTogetherEndingInADbmReply",
+     {"SM17SMH-073FA00014074000SMH-095;"},
+     {"", EARLIER_FREQ, "SM17SMH-073FA00014074000SMH-095;", ""}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Chunks, ParseNetworkBufferTest, testing::ValuesIn(CHUNK_CASES),

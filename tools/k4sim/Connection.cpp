@@ -290,7 +290,14 @@ void Server::Impl::serve(Connection* connection, int fd)
         }
     }
 
-    ::shutdown(fd, SHUT_WR);
+    bool reset;
+    {
+        std::lock_guard lock(mutex);
+        reset = connection->reset;
+    }
+    // A reset connection closes with its zero linger: the client gets RST.
+    if (!reset)
+        ::shutdown(fd, SHUT_WR);
     std::lock_guard lock(mutex);
     ::close(fd);
     connection->fd = -1;

@@ -129,6 +129,11 @@ bool Server::Impl::sendFloods(Session& s, const Faults& f, int& waitMs)
         const std::string reply = FormatSMH(reading());
         for (int i = 0; i < FLOOD_REPLIES_PER_WRITE; ++i)
             block += reply;
+        {
+            std::lock_guard lock(mutex);
+            if (options.noSeparators)
+                std::erase(block, ';');
+        }
         if (!send(s, block))
             return false;
         waitMs = 0;

@@ -278,6 +278,27 @@ void Server::closeAllConnections()
     });
 }
 
+void Server::resetAllConnections()
+{
+    std::unique_lock lock(m->mutex);
+    for (Impl::Connection& c : m->connections) {
+        if (c.fd < 0)
+            continue;
+        // A zero linger makes the close send RST; shutting the reading side
+        // ends the connection's loop without sending anything first.
+        const linger abort{1, 0};
+        ::setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        c.reset = true;
+        ::shutdown(c.fd, SHUT_RD);
+    }
+    const std::uint64_t lastReset = m->acceptedCount;
+    m->changed.wait(lock, [&] {
+        return std::all_of(
+            m->connections.begin(), m->connections.end(),
+            [&](const Impl::Connection& c) { return c.finished || c.serial > lastReset; });
+    });
+}
+
 void Server::setSilentAfterSec(int seconds)
 {
     m->set(&Options::silentAfterSec, seconds);

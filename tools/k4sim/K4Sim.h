@@ -35,7 +35,7 @@
 // - Floods, for trying how the client copes (each can be switched while
 //   running and applies to every open connection):
 //   floodReplies: besides the answers, SMH replies go out back to back, as
-//   fast as the link takes them.
+//   fast as the link takes them (without their ";" while noSeparators is on).
 //   dripBytesPerSec: besides the answers, a stream of SMH replies goes out
 //   one byte per write (one segment each), N bytes a second.
 //   hugeReplyBytes: every SMH reply is padded with spaces after "SMH" to N
@@ -116,6 +116,9 @@ public:
     // std::runtime_error when the port can no longer be listened on.
     void setRefuseConnections(bool refuse);
     void closeAllConnections(); // the peer closes the link now
+    // The peer resets the link now: each open connection ends with RST, so
+    // the client's next read fails instead of seeing an orderly close.
+    void resetAllConnections();
     // The other faults; the Telnet opening applies to connections accepted
     // afterwards, the timed faults count from each connection's start.
     void setSilentAfterSec(int seconds);

@@ -26,6 +26,7 @@ struct Server::Impl
     {
         int fd = -1; // -1 once the connection's thread has closed it
         bool finished = false;
+        bool reset = false; // ends with a reset (RST) instead of an orderly close
         std::uint64_t serial = 0; // in the order of acceptance
         std::thread thread;
     };
