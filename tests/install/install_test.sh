@@ -77,7 +77,11 @@ desktop="$usr/share/applications/$app_id.desktop"
 if [ -f "$desktop" ]; then
   report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
   [ -z "$report" ] || fail "desktop-file-validate is not clean: $report"
-  for line in "Name=Ombrel" "Exec=tarnwick %f" "Icon=ombrel" "MimeType=text/csv;"; do
+  # StartupWMClass is the class the window carries on X11 (the executable's
+  # name, capitalised), so that a desktop shows its windows under this entry
+  # and its icon rather than as an unknown program.
+  for line in "Name=Ombrel" "Exec=tarnwick %f" "Icon=ombrel" "MimeType=text/csv;" \
+    "StartupWMClass=Tarnwick"; do
     grep -qxF "$line" "$desktop" || fail "$desktop lacks the line '$line'"
   done
   grep -qE '^Categories=(.*;)?HamRadio;' "$desktop" || fail "$desktop is not in HamRadio"
