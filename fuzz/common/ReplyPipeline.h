@@ -106,10 +106,10 @@ class PollerTick
 public:
     void run(ReplyFields& f)
     {
-        const QString sm = m_cleaner.clean(f.sm);
+        const QString sm = cleaner().clean(f.sm);
         Require(OnlySignedDigits(sm), "the cleaned SM reply holds only digits and signs");
         static_cast<void>(ParseInt32(sm)); // the bar's value
-        const QString smh = m_cleaner.clean(f.smh);
+        const QString smh = cleaner().clean(f.smh);
         Require(OnlySignedDigits(smh), "the cleaned SMH reply holds only digits and signs");
         f.smh.clear();
         if (smh.isEmpty())
@@ -123,7 +123,14 @@ public:
     }
 
 private:
-    ReplyCleaner m_cleaner;
+    // The window compiles the pattern once for its lifetime; so does the
+    // fuzzing process (and the compile would cost more than the input).
+    static const ReplyCleaner& cleaner()
+    {
+        static const ReplyCleaner compiled;
+        return compiled;
+    }
+
     TIntegrator m_integrator;
     QLocale m_locale = QLocale::c();
     unsigned m_readings = 0;
