@@ -10,7 +10,20 @@ namespace ombrel {
 
 std::int64_t RoundHalfEven(double v)
 {
-    return static_cast<std::int64_t>(std::nearbyint(v)); // default mode: to nearest, ties to even
+    // A radio reply of twenty digits, or a running total that reached
+    // infinity, must not overflow the conversion. The top end is the largest
+    // 64-bit integer a double holds, so a result stored as a double (the
+    // period average) converts back to an integer safely.
+    constexpr double HIGHEST = 9223372036854774784.0; // 2^63 - 1024
+    constexpr double LOWEST = -9223372036854775808.0; // -2^63
+    const double rounded = std::nearbyint(v);         // default mode: to nearest, ties to even
+    if (std::isnan(rounded))
+        return 0;
+    if (rounded >= HIGHEST)
+        return static_cast<std::int64_t>(HIGHEST);
+    if (rounded <= LOWEST)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(rounded);
 }
 
 namespace {

@@ -14,6 +14,8 @@
 namespace ombrel {
 
 // Nearest integer, an exact half to the even neighbour (-94.5 -> -94).
+// Beyond the 64-bit range the nearer end (the top end being 2^63 - 1024, the
+// largest such integer a double holds); NaN gives 0.
 std::int64_t RoundHalfEven(double v);
 
 // "0.0" with "." (e.g. -95.25 -> "-95.3", 95.25 -> "95.3", -0.04 -> "0.0"),
