@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <ostream>
 
 #include <cmath>
@@ -123,21 +125,38 @@ TEST_P(IntegratorRejects, ReadingsThatAreNoMeasurement)
     EXPECT_EQ(closed.FinalIntervalAverage.has_value(), c.count > 0);
 }
 
+// 1.7e308 written out, as a radio reply could carry it.
+const std::u16string SEVENTEEN_E307 = u"17" + std::u16string(307, u'0');
+
 INSTANTIATE_TEST_SUITE_P(
     Readings, IntegratorRejects,
-    ::testing::Values(RejectedCase{"DoubleMinusBetweenGoodReadings",
-                                   {u"-073", u"--73", u"-073", u"--73", u"-073", u"--73"},
-                                   3,
-                                   -219,
-                                   "-73"},
-                      RejectedCase{"LoneMinus", {u"-"}, 0, 0, ""},
-                      RejectedCase{"EmptyText", {u""}, 0, 0, ""},
-                      RejectedCase{"MinusOneE300", {u"-90", u"-1e300"}, 1, -90, "-90"},
-                      RejectedCase{"TwoOfMinusOneE308", {u"-1e308", u"-1e308"}, 0, 0, ""},
-                      RejectedCase{"TwentyNines", {u"99999999999999999999", u"-80"}, 1, -80, "-80"},
-                      RejectedCase{"JustOutside", {u"-1000.5", u"1001", u"-90"}, 1, -90, "-90"},
-                      RejectedCase{
-                          "TheLimitsCount", {u"-1000", u"1000", u"-1000"}, 3, -1000, "-333"}),
+    ::testing::Values(
+        RejectedCase{"DoubleMinusBetweenGoodReadings",
+                     {u"-073", u"--73", u"-073", u"--73", u"-073", u"--73"},
+                     3,
+                     -219,
+                     "-73"},
+        RejectedCase{"LoneMinus", {u"-"}, 0, 0, ""}, RejectedCase{"EmptyText", {u""}, 0, 0, ""},
+        RejectedCase{"MinusOneE300", {u"-90", u"-1e300"}, 1, -90, "-90"},
+        RejectedCase{"TwoOfMinusOneE308", {u"-1e308", u"-1e308"}, 0, 0, ""},
+        RejectedCase{"TwentyNines", {u"99999999999999999999", u"-80"}, 1, -80, "-80"},
+        RejectedCase{"JustOutside", {u"-1000.5", u"1001", u"-90"}, 1, -90, "-90"},
+        RejectedCase{"TheLimitsCount", {u"-1000", u"1000", u"-1000"}, 3, -1000, "-333"},
+        // Found by fuzzing the reply road: totals that
+        // overflowed the whole-number labels before readings
+        // were bounded.
+        RejectedCase{
+            "FuzzedTwentyNinesNegative", {u"-99999999999999999999", u"-90"}, 1, -90, "-90"},
+        RejectedCase{"FuzzedTotalReachingInfinity",
+                     {SEVENTEEN_E307.c_str(), SEVENTEEN_E307.c_str(), u"-90"},
+                     1,
+                     -90,
+                     "-90"},
+        RejectedCase{"FuzzedEdgeOfTheWholeNumbers",
+                     {u"9223372036854774784", u"-9223372036854774784", u"-90"},
+                     1,
+                     -90,
+                     "-90"}),
     [](const ::testing::TestParamInfo<RejectedCase>& info) { return info.param.name; });
 
 // Fields set from outside to values no reading can give: the labels never
