@@ -9,6 +9,7 @@
 // stream. The text libtelnet passes on must not depend on how the stream
 // was cut, and neither must what the reply parser makes of it.
 
+#include "CompressionStartFilter.h"
 #include "ReplyPipeline.h"
 
 #include <libtelnet.h>
@@ -66,12 +67,18 @@ TelnetFeed Feed(const char* stream, std::size_t size, std::uint8_t chunkSeed, Re
     Require(telnet != nullptr, "telnet_init");
     ChunkLengths lengths(chunkSeed);
     PollerTick tick;
+    // The client takes a compression start out of the stream before the
+    // parser sees it, as the reader thread does.
+    ombrel::CompressionStartFilter compression;
+    QByteArray filtered;
     QByteArray all;
     std::size_t at = 0;
     while (at < size) {
         const std::size_t n = lengths.next(size - at);
         feed.incoming.clear();
-        telnet_recv(telnet, stream + at, n);
+        filtered.clear();
+        compression.feed(stream + at, n, filtered);
+        telnet_recv(telnet, filtered.constData(), static_cast<std::size_t>(filtered.size()));
         at += n;
         if (!feed.incoming.isEmpty()) {
             all += feed.incoming;
@@ -97,13 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TelnetFeed cut = Feed(stream, streamSize, data[0], chunked);
     ReplyFields whole;
     const TelnetFeed once = Feed(stream, streamSize, 0, whole);
-    // libtelnet starts decompressing at a COMPRESS2 subnegotiation although
-    // the option was never agreed, and drops the chunk that then fails to
-    // inflate, so such a stream depends on its chunks by design of the
-    // library (fuzz/telnet_stream/findings/compress2-*). It must still not
-    // crash.
-    if (cut.compressed || once.compressed)
-        return 0;
+    // libtelnet would start inflating at a COMPRESS2 subnegotiation although
+    // the option was never agreed (fuzz/telnet_stream/findings/compress2-*);
+    // the filter in front of it must keep that from ever happening.
+    Require(!cut.compressed && !once.compressed, "compression never starts");
     Require(cut.incoming == once.incoming, "Telnet text does not depend on the chunking");
     Require(cut.sent == once.sent, "Telnet answers do not depend on the chunking");
     if (streamSize < RECEIVE_BUFFER_KEEP)

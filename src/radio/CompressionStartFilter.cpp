@@ -63,9 +63,13 @@ void CompressionStartFilter::feed(const char* in, std::size_t size, QByteArray& 
                 out.append(char(c));
                 m_state = c == SE ? State::Data : State::Sub;
             } else {
-                // A Telnet parser ends the subnegotiation here and reads the
-                // IAC as the start of a command.
-                onIacByte(c, out);
+                // The Telnet parser ends the subnegotiation at IAC and any
+                // other byte, drops that byte and reads the next one as a
+                // command: a compression start may follow at once, with no
+                // IAC of its own. The parser is shown a proper end instead.
+                out.append(char(IAC));
+                out.append(char(SE));
+                m_state = State::Iac;
             }
             break;
         case State::Drop:

@@ -121,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"OtherSubnegotiation",
                                bytes({IAC, SB, TTYPE, 1, IAC, IAC, IAC, SE}) + "C",
                                bytes({IAC, SB, TTYPE, 1, IAC, IAC, IAC, SE}) + "C"},
+                    // Found by fuzzing: "IAC a" ends the first subnegotiation
+                    // for the parser, which reads the SB after it as a command.
+                    FilterCase{"StartRightAfterABrokenSubnegotiation",
+                               bytes({IAC, SB, 39, 0, 0, IAC, 'a', SB, COMPRESS2, IAC, SE}) + "z",
+                               bytes({IAC, SB, 39, 0, 0, IAC, SE}) + "z"},
                     FilterCase{"Twice",
                                bytes({IAC, SB, COMPRESS2, IAC, SE}) + "x" +
                                    bytes({IAC, SB, COMPRESS2, IAC, SE}) + "y",
