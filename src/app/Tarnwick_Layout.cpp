@@ -2,6 +2,7 @@
 // in pixels at 96 dpi and scaled with the screen; a few controls follow the
 // window's edges as it is resized (ApplyAnchors).
 
+#include "DesignFont.h"
 #include "Tarnwick_U.h"
 
 #include "TGraphBox.h"
@@ -10,7 +11,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,19 +51,9 @@ void Tfrm_framework::BuildControls()
 {
     m_scale = logicalDpiX() / 96.0;
 
-    QFont font;
-    // Tahoma where it exists; elsewhere a face of similar width, so that the
-    // designed places still hold the texts. The font system would hand out
-    // its default face for a missing family, so the choice is made here.
-    const QStringList installed = QFontDatabase::families();
-    for (const char16_t* family : {u"Tahoma", u"DejaVu Sans Condensed", u"Liberation Sans"}) {
-        if (installed.contains(QString::fromUtf16(family))) {
-            font.setFamily(QString::fromUtf16(family));
-            break;
-        }
-    }
-    font.setPixelSize(ScaledLength(FONT_PIXELS));
-    setFont(font);
+    // Tahoma where it exists; elsewhere a face of similar width.
+    setFont(DesignFont({u"Tahoma", u"DejaVu Sans Condensed", u"Liberation Sans"},
+                       ScaledLength(FONT_PIXELS)));
 
     m_client = new QWidget(this);
     setCentralWidget(m_client);
@@ -121,7 +111,7 @@ void Tfrm_framework::BuildControls()
     // Polling and network control.
     Panel2 = panel(8, 95, 489, 130);
     Label1 = label(Panel2, 177, 9, QStringLiteral("Polling and Network  Control"));
-    Label1->setFont(BoldOf(font));
+    Label1->setFont(BoldOf(font()));
     Label1->adjustSize();
     Label22 = label(Panel2, 362, 9, QStringLiteral("UTC: "));
     Label6 = label(Panel2, 389, 9, QStringLiteral("00:00:00"), 60);
@@ -179,7 +169,7 @@ void Tfrm_framework::BuildControls()
     // Collection status.
     Panel4 = panel(652, 8, 221, 217);
     Label14 = label(Panel4, 59, 7, QStringLiteral("Collection Status"));
-    Label14->setFont(BoldOf(font));
+    Label14->setFont(BoldOf(font()));
     Label14->adjustSize();
     Label11 = label(Panel4, 33, 40, QStringLiteral("Integration period (seconds)"));
     seHowLong = new WholeNumberSpinBox(Panel4);
@@ -201,7 +191,7 @@ void Tfrm_framework::BuildControls()
     // File information, kept at the right edge.
     Panel5 = panel(904, 8, 201, 218);
     Label21 = label(Panel5, 55, 8, QStringLiteral("File Information"));
-    Label21->setFont(BoldOf(font));
+    Label21->setFont(BoldOf(font()));
     Label21->adjustSize();
     Label15 = label(Panel5, 72, 36, QStringLiteral("File name"));
     lFileName = new QLabel(QStringLiteral("lFileName"), Panel5);

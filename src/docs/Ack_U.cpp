@@ -1,8 +1,9 @@
 #include "Ack_U.h"
 
+#include "DesignFont.h"
+
 #include <QFile>
 #include <QFont>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -80,19 +81,9 @@ Tfrm_Ack::Tfrm_Ack(QWidget* AOwner)
     };
 
     // Segoe UI where it exists; elsewhere a face narrow enough that the
-    // separator lines still fit the text field on one line each. The font
-    // system would hand out its default face for a missing family, so the
-    // choice is made here.
-    QFont face;
-    const QStringList installed = QFontDatabase::families();
-    for (const char16_t* family : {u"Segoe UI", u"DejaVu Sans Condensed", u"Liberation Sans"}) {
-        if (installed.contains(QString::fromUtf16(family))) {
-            face.setFamily(QString::fromUtf16(family));
-            break;
-        }
-    }
-    face.setPixelSize(scaled(FONT_PIXELS));
-    setFont(face);
+    // separator lines still fit the text field on one line each.
+    setFont(DesignFont({u"Segoe UI", u"DejaVu Sans Condensed", u"Liberation Sans"},
+                       scaled(FONT_PIXELS)));
     setFixedSize(scaled(CLIENT_WIDTH), scaled(CLIENT_HEIGHT));
 
     Text_mmo = new QPlainTextEdit(this);

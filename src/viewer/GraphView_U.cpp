@@ -3,6 +3,7 @@
 // and printing.
 
 #include "GraphView_U.h"
+#include "DesignFont.h"
 
 #include "CaptureFileReader.h"
 #include "Dialogs.h"
@@ -15,7 +16,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QPushButton>
@@ -59,16 +59,8 @@ void Tfrm_GraphView::BuildControls()
 {
     m_scale = logicalDpiX() / 96.0;
 
-    QFont font;
-    const QStringList installed = QFontDatabase::families();
-    for (const char16_t* family : {u"Tahoma", u"DejaVu Sans Condensed", u"Liberation Sans"}) {
-        if (installed.contains(QString::fromUtf16(family))) {
-            font.setFamily(QString::fromUtf16(family));
-            break;
-        }
-    }
-    font.setPixelSize(ScaledLength(FONT_PIXELS));
-    setFont(font);
+    setFont(DesignFont({u"Tahoma", u"DejaVu Sans Condensed", u"Liberation Sans"},
+                       ScaledLength(FONT_PIXELS)));
 
     Graph_pbx = new TGraphBox(this);
     Graph_pbx->setAccessibleName(QStringLiteral("Graph"));
