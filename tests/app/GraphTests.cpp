@@ -3,6 +3,7 @@
 // Clear, and the repaints that show each change.
 
 #include "CaptureTestSupport.h"
+#include "PaintCounter.h"
 #include "GraphColors.h"
 #include "TGraphBox.h"
 
@@ -67,22 +68,6 @@ template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Cas
     return info.param.name;
 }
 
-// Counts the paints a widget receives, so a test can tell that a change
-// led to a repaint and not only to a changed state.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* box) { box->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 TEST_F(GraphTest, SpanButtonsFormOneGroupAndEachSetsItsSpan)
 {

@@ -5,6 +5,7 @@
 // that count a printed file's pages and render its page to an image.
 
 #include "GraphView_U.h"
+#include "PaintCounter.h"
 #include "ScriptedDialogs.h"
 #include "Timestamp.h"
 
@@ -47,21 +48,7 @@ void Settle();
 // Every viewer object that still exists, closed or not.
 int LiveViewerObjects();
 
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* box) { box->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using ::PaintCounter;
 
 class ViewerFixture : public ::testing::Test
 {
