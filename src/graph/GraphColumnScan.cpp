@@ -1,9 +1,11 @@
 #include "GraphColumnScan.h"
 
+#include "GraphHelpers.h"
 #include "GraphReduce.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -114,25 +116,57 @@ int FirstEqual(const double* v, int a, int b, double x)
     return j;
 }
 
+// Points whose times and values are asked of the memory ahead of the
+// search for a column's end, which reads through the column's times and
+// is followed by a read of its values: the processor's own read-ahead
+// falls behind on a long series that is not in the cache.
+constexpr int READ_AHEAD = 512;
+
+// The first index in [a, b) whose time is at or after x; b when none is.
+// The times rise, so this is a binary search's answer; read forward, the
+// times stream in from memory where a search would wait for each probe.
+int FirstAtOrAfter(const Timestamp* t, const double* v, int a, int b, double x)
+{
+    int j = a;
+#if defined(__SSE2__)
+    const __m128d key = _mm_set1_pd(x);
+    for (; j + 4 <= b; j += 4) {
+        const int ahead = std::min(j + READ_AHEAD, b - 1);
+        _mm_prefetch(reinterpret_cast<const char*>(t + ahead), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(v + ahead), _MM_HINT_T0);
+        const __m128d p = _mm_cmpge_pd(_mm_loadu_pd(t + j), key);
+        const __m128d q = _mm_cmpge_pd(_mm_loadu_pd(t + j + 2), key);
+        if (_mm_movemask_pd(_mm_or_pd(p, q)) != 0) {
+            break;
+        }
+    }
+#endif
+    while (j < b && t[j] < x) {
+        ++j;
+    }
+    return j;
+}
+
 // What a share of the points gives: the kept indices of its columns and
 // where the runs break, as the general scan would keep them from a point
-// that starts a column's group.
+// that starts a column's group, and its values' extremes and spacings.
 struct TShare
 {
     std::vector<int> Kept;
     // A run starts at the point (first) before Kept[second].
     std::vector<std::pair<int, std::size_t>> Breaks;
     TExtremes Values;
+    TGaps Gaps;
 };
 
 // The groups of points a..b-1: a starts a group, b (or the end) another.
 // A spacing beyond breakGap breaks a run; anyBreak tells whether one does.
+// Without breaks the spacings are gathered on the way (those of a..b-1,
+// each to the point before, but for the first point's).
 void ReduceShare(const Timestamp* t, const double* v, int first, int a, int b,
                  const TColumnTimes& cols, double breakGap, bool anyBreak, TShare& out)
 {
-    out.Kept.clear();
-    out.Breaks.clear();
-    out.Values = {};
+    out = {};
     for (int g = a; g < b;) {
         if (anyBreak && g > first && t[g] - t[g - 1] > breakGap) {
             out.Breaks.emplace_back(g, out.Kept.size());
@@ -140,10 +174,11 @@ void ReduceShare(const Timestamp* t, const double* v, int first, int a, int b,
         const long long column = cols.ColumnOf(t[g]);
         const double from = cols.TimeOf(column), to = cols.TimeOf(column + 1);
         // The times rise: once one is at or after the column's start, so
-        // are all the others.
+        // are all the others. (Should they not, the spacings tell, and
+        // nothing found here is used.)
         int end = g + 1;
         if (end < b && t[end] >= from) {
-            end = static_cast<int>(std::lower_bound(t + end, t + b, to) - t);
+            end = FirstAtOrAfter(t, v, end, b, to);
         }
         if (anyBreak) {
             for (int j = g + 1; j < end; ++j) {
@@ -152,6 +187,11 @@ void ReduceShare(const Timestamp* t, const double* v, int first, int a, int b,
                     break;
                 }
             }
+        } else {
+            const TGaps gaps = GapsOf(t, std::max(g, first + 1), end);
+            out.Gaps.MinGap = std::min(out.Gaps.MinGap, gaps.MinGap);
+            out.Gaps.MaxGap = std::max(out.Gaps.MaxGap, gaps.MaxGap);
+            out.Gaps.Rising = out.Gaps.Rising && gaps.Rising;
         }
         const TExtremes x = ExtremesOf(v, g, end);
         out.Values.Min = x.Min < out.Values.Min ? x.Min : out.Values.Min;
@@ -173,6 +213,53 @@ void ReduceShare(const Timestamp* t, const double* v, int first, int a, int b,
         }
         g = end;
     }
+}
+
+// Below this many points one thread does it all: starting threads would
+// cost more than they save. Above, the points are shared out in a few more
+// shares than there are threads, to even out the threads' pace.
+constexpr int SHARED_POINTS = 200000;
+constexpr unsigned SHARES = 8;
+
+// Where the points can be shared out: first, last + 1 and between them
+// indices whose time is at or after the start of the column after the
+// point before's. Rising times put every earlier group in an earlier
+// column, whose end the index's time has passed: each starts a group
+// whatever came before it.
+std::vector<int> ShareStarts(const Timestamp* t, int first, int last, const TColumnTimes& cols,
+                             unsigned shares)
+{
+    std::vector<int> starts{first};
+    const long long n = last - first + 1;
+    for (unsigned k = 1; k < shares; ++k) {
+        const int m = first + static_cast<int>(n * k / shares);
+        if (m <= starts.back()) {
+            continue;
+        }
+        const double next = cols.TimeOf(cols.ColumnOf(t[m]) + 1);
+        const int at = static_cast<int>(std::lower_bound(t + m, t + last + 1, next) - t);
+        if (at > starts.back() && at <= last &&
+            t[at] >= cols.TimeOf(cols.ColumnOf(t[at - 1]) + 1)) {
+            starts.push_back(at);
+        }
+    }
+    starts.push_back(last + 1);
+    return starts;
+}
+
+// Every share reduced, by the calling thread and whatever helpers join
+// in, after alongside() on the calling thread.
+void ReduceShares(const Timestamp* t, const double* v, int first, const std::vector<int>& starts,
+                  const TColumnTimes& cols, double breakGap, bool anyBreak,
+                  std::vector<TShare>& shares, const std::function<void()>& alongside)
+{
+    shares.resize(starts.size() - 1);
+    TGraphHelpers::Instance().Run(
+        shares.size(),
+        [&](std::size_t k) {
+            ReduceShare(t, v, first, starts[k], starts[k + 1], cols, breakGap, anyBreak, shares[k]);
+        },
+        alongside);
 }
 
 // The smallest (greatest) value as the general scan finds it: the first
@@ -208,38 +295,55 @@ bool ScanRisingPoints(const Timestamp* t, const double* v, int first, int last,
     if (!cols.Rising()) {
         return false;
     }
-    const TGaps gaps = GapsOf(t, first + 1, last + 1);
+    const bool shared = last - first + 1 >= SHARED_POINTS && TGraphHelpers::Instance().Count() > 0;
+    const std::vector<int> starts = ShareStarts(t, first, last, cols, shared ? SHARES : 1);
+    std::vector<TShare> reduced;
+    double sum = v[first];
+    // Added in order: the last bits of the average must not depend on how
+    // the points are shared out.
+    auto addUp = [&] {
+        for (int j = first + 1; j <= last; ++j) {
+            sum += v[j];
+        }
+    };
+    // Optimistic: no breaks, which the spacings found on the way confirm.
+    ReduceShares(t, v, first, starts, cols, INF, false, reduced, addUp);
+    TGaps gaps;
+    for (const TShare& share : reduced) {
+        gaps.MinGap = std::min(gaps.MinGap, share.Gaps.MinGap);
+        gaps.MaxGap = std::max(gaps.MaxGap, share.Gaps.MaxGap);
+        gaps.Rising = gaps.Rising && share.Gaps.Rising;
+    }
     if (!gaps.Rising) {
         return false;
     }
     const double breakGap = gaps.MinGap < INF ? 2.5 * gaps.MinGap : INF;
-    const bool anyBreak = gaps.MaxGap > breakGap;
-
-    TShare share;
-    ReduceShare(t, v, first, first, last + 1, cols, breakGap, anyBreak, share);
-
-    // Added in order: the last bits of the average must not depend on how
-    // the scan is split.
-    double sum = v[first];
-    for (int j = first + 1; j <= last; ++j) {
-        sum += v[j];
+    if (gaps.MaxGap > breakGap) {
+        ReduceShares(t, v, first, starts, cols, breakGap, true, reduced, [] {});
     }
 
     g.Runs.clear();
+    g.ReducedIndices.clear();
     g.ReducedRunStarts.assign(1, 0);
+    TExtremes values;
     int runStart = first;
-    for (const auto& [at, keptBefore] : share.Breaks) {
-        g.Runs.push_back({runStart, at - 1});
-        g.ReducedRunStarts.push_back(keptBefore);
-        runStart = at;
+    for (const TShare& share : reduced) {
+        const std::size_t before = g.ReducedIndices.size();
+        for (const auto& [at, keptBefore] : share.Breaks) {
+            g.Runs.push_back({runStart, at - 1});
+            g.ReducedRunStarts.push_back(before + keptBefore);
+            runStart = at;
+        }
+        g.ReducedIndices.insert(g.ReducedIndices.end(), share.Kept.begin(), share.Kept.end());
+        values.Min = share.Values.Min < values.Min ? share.Values.Min : values.Min;
+        values.Max = share.Values.Max > values.Max ? share.Values.Max : values.Max;
     }
     g.Runs.push_back({runStart, last});
-    g.ReducedRunStarts.push_back(share.Kept.size());
-    g.ReducedIndices = std::move(share.Kept);
+    g.ReducedRunStarts.push_back(g.ReducedIndices.size());
 
     stats.Sum = sum;
-    stats.MinV = ExtremeInOrder(v, first, last, share.Values.Min);
-    stats.MaxV = ExtremeInOrder(v, first, last, share.Values.Max);
+    stats.MinV = ExtremeInOrder(v, first, last, values.Min);
+    stats.MaxV = ExtremeInOrder(v, first, last, values.Max);
     stats.MinGap = gaps.MinGap;
     return true;
 }

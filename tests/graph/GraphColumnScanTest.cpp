@@ -74,6 +74,7 @@ TEST(GraphColumnScanTest, FindsWhatThePointByPointScanFinds)
         {"TwoPoints", EvenSeries(NOON, 2, {-90, -95})},
         {"Ragged", Ragged(60000, 11)},
         {"RaggedHiDpi", Ragged(60000, 12), 1.5, 0.25},
+        {"RaggedLong", Ragged(300000, 13), 1.25, 0.4},
         {"SmallestSpacingLast", SeriesAtSeconds(NOON, {0, 40, 80, 81, 82, 300, 301}), 2.0, 3.0},
         {"AllAtOneTime", flat},
         {"FallingTimes", falling},
