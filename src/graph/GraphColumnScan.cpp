@@ -131,7 +131,7 @@ int FirstAtOrAfter(const Timestamp* t, const double* v, int a, int b, double x)
 #if defined(__SSE2__)
     const __m128d key = _mm_set1_pd(x);
     for (; j + 4 <= b; j += 4) {
-        const int ahead = std::min(j + READ_AHEAD, b - 1);
+        const int ahead = j + std::min(READ_AHEAD, b - 1 - j);
         _mm_prefetch(reinterpret_cast<const char*>(t + ahead), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(v + ahead), _MM_HINT_T0);
         const __m128d p = _mm_cmpge_pd(_mm_loadu_pd(t + j), key);
@@ -237,7 +237,16 @@ std::vector<int> ShareStarts(const Timestamp* t, int first, int last, const TCol
             continue;
         }
         const double next = cols.TimeOf(cols.ColumnOf(t[m]) + 1);
-        const int at = static_cast<int>(std::lower_bound(t + m, t + last + 1, next) - t);
+        // Halving, which ends on any times (that do not rise, too).
+        int at = m, above = last + 1;
+        while (at < above) {
+            const int middle = at + (above - at) / 2;
+            if (t[middle] < next) {
+                at = middle + 1;
+            } else {
+                above = middle;
+            }
+        }
         if (at > starts.back() && at <= last &&
             t[at] >= cols.TimeOf(cols.ColumnOf(t[at - 1]) + 1)) {
             starts.push_back(at);
