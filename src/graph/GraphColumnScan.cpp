@@ -263,6 +263,12 @@ void ReduceShares(const Timestamp* t, const double* v, int first, const std::vec
                   std::vector<TShare>& shares, const std::function<void()>& alongside)
 {
     shares.resize(starts.size() - 1);
+    // One share wants no helpers: none are started for it.
+    if (shares.size() == 1) {
+        ReduceShare(t, v, first, starts[0], starts[1], cols, breakGap, anyBreak, shares[0]);
+        alongside();
+        return;
+    }
     TGraphHelpers::Instance().Run(
         shares.size(),
         [&](std::size_t k) {
