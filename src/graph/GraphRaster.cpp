@@ -1,7 +1,6 @@
 #include "GraphRaster.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -49,8 +48,9 @@ TPlotRaster::TPlotRaster(const QRect& box, double lineWidth)
 {
     // Two rows of slack below: an edge at the bottom writes just past it.
     m_area.assign(static_cast<std::size_t>(m_w) * (m_h + 2), 0.0f);
-    m_blockWords = (m_w + BLOCK * 64 - 1) / (BLOCK * 64);
-    m_blocks.assign(static_cast<std::size_t>(m_blockWords) * (m_h + 2), 0);
+    // Marks end at most two rows below, and each ends in the row after.
+    m_blockCount = (m_w + BLOCK - 1) / BLOCK;
+    m_marks.assign(static_cast<std::size_t>(m_blockCount) * (m_h + 3), 0);
     if (lineWidth > 0) {
         m_line.assign(static_cast<std::size_t>(m_w) * m_h, 0);
     }
@@ -67,11 +67,11 @@ void TPlotRaster::Mark(int rowFrom, int rowTo, int colFrom, int colTo)
     }
     m_top = std::min(m_top, rowFrom);
     const int blockFrom = colFrom / BLOCK, blockTo = colTo / BLOCK;
-    for (int row = rowFrom; row <= rowTo; ++row) {
-        std::uint64_t* words = m_blocks.data() + static_cast<std::size_t>(row) * m_blockWords;
-        for (int block = blockFrom; block <= blockTo; ++block) {
-            words[block / 64] |= std::uint64_t(1) << (block % 64);
-        }
+    int* begins = m_marks.data() + static_cast<std::size_t>(rowFrom) * m_blockCount;
+    int* ends = m_marks.data() + static_cast<std::size_t>(rowTo + 1) * m_blockCount;
+    for (int block = blockFrom; block <= blockTo; ++block) {
+        ++begins[block];
+        --ends[block];
     }
 }
 
@@ -402,6 +402,8 @@ QImage TPlotRaster::Compose(QRgb fill, QRgb line) const
     };
 
     std::vector<float> sums(m_w, 0.0f);
+    // No mark begins above m_top: the counts start there.
+    std::vector<int> open(static_cast<std::size_t>(m_blockCount), 0);
     for (int row = m_top; row < m_h; ++row) {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
         // Blocks of columns nothing was drawn into look as in the row above.
@@ -413,10 +415,10 @@ QImage TPlotRaster::Compose(QRgb fill, QRgb line) const
         const float* cells = m_area.data() + static_cast<std::size_t>(row) * m_w;
         const std::uint8_t* lineCells =
             m_line.empty() ? nullptr : m_line.data() + static_cast<std::size_t>(row) * m_w;
-        const std::uint64_t* words = m_blocks.data() + static_cast<std::size_t>(row) * m_blockWords;
-        for (int word = 0; word < m_blockWords; ++word) {
-            for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
-                const int block = word * 64 + std::countr_zero(bits);
+        const int* marks = m_marks.data() + static_cast<std::size_t>(row) * m_blockCount;
+        for (int block = 0; block < m_blockCount; ++block) {
+            open[block] += marks[block];
+            if (open[block] > 0) {
                 const int from = block * BLOCK, count = std::min(m_w - from, BLOCK);
                 // Two plain passes (which the compiler vectorises), then the pixels.
                 float* __restrict blockSums = sums.data() + from;

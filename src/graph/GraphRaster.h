@@ -56,10 +56,12 @@ private:
     double m_halfWidth;
     std::vector<float> m_area;        // signed area increments, summed down each column
     std::vector<std::uint8_t> m_line; // line coverage 0..255, empty without a line
-    // Per row, one bit per BLOCK columns drawn into.
+    // Per row and block of BLOCK columns, how many more of the marked
+    // ranges begin than end there: summed down the rows, whether a row's
+    // block was drawn into. Marking costs the same however tall a range.
     static constexpr int BLOCK = 64;
-    int m_blockWords = 0;
-    std::vector<std::uint64_t> m_blocks;
+    int m_blockCount = 0;
+    std::vector<int> m_marks;
 };
 
 } // namespace ombrel

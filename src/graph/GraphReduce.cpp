@@ -1,5 +1,6 @@
 #include "GraphReduce.h"
 
+#include "GraphColumnScan.h"
 #include "GraphSummary.h"
 
 #include <algorithm>
@@ -25,27 +26,7 @@ inline void ReadAhead(const double* p)
 #endif
 }
 
-// Where the device columns lie in time, so that the scans compare times
-// only.
-class TColumns
-{
-public:
-    TColumns(const TGraphLayout& g, double scale, double offset)
-        : m_x0(g.Plot.left()), m_kx(g.Plot.width() / (g.T1 - g.T0)), m_t0(g.T0), m_scale(scale),
-          m_offset(offset)
-    {}
-
-    double XOf(Timestamp t) const { return m_x0 + (t - m_t0) * m_kx; }
-    long long ColumnOf(Timestamp t) const { return DeviceColumnOf(XOf(t), m_scale, m_offset); }
-    // The time at which a column starts.
-    double TimeOf(long long column) const
-    {
-        return m_t0 + ((static_cast<double>(column) - m_offset) / m_scale - m_x0) / m_kx;
-    }
-
-private:
-    double m_x0, m_kx, m_t0, m_scale, m_offset;
-};
+using TColumns = TColumnTimes;
 
 // First, lowest, highest and last of a column's group, in index order, each
 // once.
@@ -285,26 +266,25 @@ long long DeviceColumnOf(double x, double scale, double offset)
     return static_cast<long long>(std::floor(device));
 }
 
-void ScanVisiblePoints(const Timestamp* times, const double* values, int first, int last,
-                       double columnScale, double columnOffset, TGraphLayout& g,
-                       const TGraphSummary* summary)
+namespace {
+
+// The general scan: point by point, whatever the times do.
+TScanResult ScanInTurn(const Timestamp* times, const double* values, int first, int last,
+                       const TColumns& cols, TGraphLayout& g)
 {
-    constexpr int B = TGraphSummary::BLOCK;
-    const TColumns cols(g, columnScale, columnOffset);
-    TScanResult r;
-    // A summary pays once the points span a few blocks; it must cover them.
-    if (summary && last - first >= 4 * B &&
-        static_cast<std::size_t>(last / B) < summary->Blocks().size()) {
-        r = ScanBlocks(times, values, first, last, cols, summary->Blocks(), g);
-    } else {
-        r = Scan<true>(times, values, first, last, cols, std::numeric_limits<double>::infinity(),
-                       g);
-        // The smallest spacing came late, after a spacing that it makes a
-        // break: once more, with the breaks it sets.
-        if (r.MinGap < std::numeric_limits<double>::infinity() && r.JoinedMax > 2.5 * r.MinGap) {
-            r = Scan<false>(times, values, first, last, cols, 2.5 * r.MinGap, g);
-        }
+    TScanResult r =
+        Scan<true>(times, values, first, last, cols, std::numeric_limits<double>::infinity(), g);
+    // The smallest spacing came late, after a spacing that it makes a
+    // break: once more, with the breaks it sets.
+    if (r.MinGap < std::numeric_limits<double>::infinity() && r.JoinedMax > 2.5 * r.MinGap) {
+        r = Scan<false>(times, values, first, last, cols, 2.5 * r.MinGap, g);
     }
+    return r;
+}
+
+void Finish(const TScanResult& r, int first, int last, double columnScale, double columnOffset,
+            TGraphLayout& g)
+{
     const bool anyGap = r.MinGap < std::numeric_limits<double>::infinity();
     const int n = last - first + 1;
     g.MinV = r.MinV;
@@ -313,6 +293,39 @@ void ScanVisiblePoints(const Timestamp* times, const double* values, int first, 
     g.MinGap = anyGap ? r.MinGap : 0;
     g.ReducedScale = columnScale;
     g.ReducedOffset = columnOffset;
+}
+
+} // namespace
+
+void ScanVisiblePoints(const Timestamp* times, const double* values, int first, int last,
+                       double columnScale, double columnOffset, TGraphLayout& g,
+                       const TGraphSummary* summary)
+{
+    constexpr int B = TGraphSummary::BLOCK;
+    const TColumns cols(g, columnScale, columnOffset);
+    TScanResult r;
+    TPointStats stats;
+    // A summary pays once the points span a few blocks; it must cover them.
+    if (summary && last - first >= 4 * B &&
+        static_cast<std::size_t>(last / B) < summary->Blocks().size()) {
+        r = ScanBlocks(times, values, first, last, cols, summary->Blocks(), g);
+    } else if (last > first && ScanRisingPoints(times, values, first, last, cols, g, stats)) {
+        r.Sum = stats.Sum;
+        r.MinV = stats.MinV;
+        r.MaxV = stats.MaxV;
+        r.MinGap = stats.MinGap;
+    } else {
+        r = ScanInTurn(times, values, first, last, cols, g);
+    }
+    Finish(r, first, last, columnScale, columnOffset, g);
+}
+
+void ScanVisiblePointsInTurn(const Timestamp* times, const double* values, int first, int last,
+                             double columnScale, double columnOffset, TGraphLayout& g)
+{
+    const TColumns cols(g, columnScale, columnOffset);
+    Finish(ScanInTurn(times, values, first, last, cols, g), first, last, columnScale, columnOffset,
+           g);
 }
 
 QPointF ReducedPoint(const TGraphLayout& g, const Timestamp* times, const double* values, int i)

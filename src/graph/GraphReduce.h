@@ -26,6 +26,11 @@ void ScanVisiblePoints(const Timestamp* times, const double* values, int first, 
                        double columnScale, double columnOffset, TGraphLayout& g,
                        const TGraphSummary* summary = nullptr);
 
+// The same scan point by point, whatever the times do: the one a series
+// whose times fall back gets, and the measure of the faster ones.
+void ScanVisiblePointsInTurn(const Timestamp* times, const double* values, int first, int last,
+                             double columnScale, double columnOffset, TGraphLayout& g);
+
 // The canvas point of point i as the reduction draws it.
 QPointF ReducedPoint(const TGraphLayout& g, const Timestamp* times, const double* values, int i);
 
