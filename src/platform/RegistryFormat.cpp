@@ -126,6 +126,23 @@ std::optional<ParsedValue> parseValueLine(QStringView line)
     return parsed;
 }
 
+// A hex value ("name"=hex...) whose line ends in a backslash goes on over
+// the next line. Only such a value does: a quoted text may end in a
+// backslash and hold "=hex" and still be one line.
+bool continuesOnNextLine(QStringView trimmed)
+{
+    if (!trimmed.endsWith(u'\\'))
+        return false;
+    qsizetype pos = 0;
+    if (!unquote(trimmed, pos))
+        return false;
+    while (pos < trimmed.size() && (trimmed[pos] == u' ' || trimmed[pos] == u'\t'))
+        ++pos;
+    if (pos >= trimmed.size() || trimmed[pos] != u'=')
+        return false;
+    return trimmed.mid(pos + 1).trimmed().startsWith(QLatin1String("hex"), Qt::CaseInsensitive);
+}
+
 bool isSectionLine(QStringView trimmed)
 {
     return trimmed.startsWith(u'[') && trimmed.endsWith(u']');
@@ -194,9 +211,10 @@ std::optional<RegistryDocument> RegistryDocument::parse(const QByteArray& bytes,
         Line line{physical[i], std::nullopt, {}};
         QString logical = physical[i];
         // Long hex values go on over several lines, each but the last ending
-        // in a backslash.
-        while (logical.trimmed().endsWith(u'\\') && logical.contains(QLatin1String("=hex")) &&
-               i + 1 < physical.size()) {
+        // in a backslash; a blank line ends a value whatever the line before
+        // it says.
+        while (continuesOnNextLine(QStringView(logical).trimmed()) && i + 1 < physical.size() &&
+               !physical[i + 1].trimmed().isEmpty()) {
             logical = logical.trimmed();
             logical.chop(1);
             logical += physical[++i].trimmed();
@@ -284,7 +302,13 @@ void RegistryDocument::set(const QString& name, const RegValue& value)
         m_sectionLine = static_cast<int>(m_lines.size());
         m_lines.push_back({u'[' + m_section + u']', std::nullopt, {}});
     }
-    m_lines.insert(m_lines.begin() + sectionEnd(), Line{RegValueLine(name, value), name, value});
+    int at = sectionEnd();
+    // A hex value cut off (at the end of the file or before a blank line)
+    // still asks for a next line; the new value goes before it, or the next
+    // read would take it as that value's continuation.
+    if (at > m_sectionLine + 1 && continuesOnNextLine(QStringView(m_lines[at - 1].raw).trimmed()))
+        --at;
+    m_lines.insert(m_lines.begin() + at, Line{RegValueLine(name, value), name, value});
 }
 
 QByteArray RegistryDocument::serialize() const

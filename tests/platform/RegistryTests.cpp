@@ -189,6 +189,54 @@ TEST(Registry, AFileThatDoesNotParseIsNoKeyAndIsKeptAsBadWhenReplaced)
     }
 }
 
+// A line that ends in a backslash goes on over the next line only when it
+// is a hex value, and a blank line or the end of the file ends it: a value
+// written after such a line must read back, and so must a text that ends in
+// a backslash.
+TEST(Registry, ValueWrittenAfterALineEndingInABackslashReadsBack)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray before;
+        const char* keptName; // a value of the file that must stay readable
+    } cases[] = {
+        {"hex value cut off at the end", StoreText("\"Bin\"=hex:01,02,\\\n"), "Bin"},
+        {"hex value cut off before a blank line", StoreText("\"Bin\"=hex:01,\\\n\n"), "Bin"},
+        {"text ending in a backslash and holding =hex",
+         StoreText("\"Folder\"=\"C:\\\\=hex\\\\\"\n"), "Folder"},
+        // Found by the settings file fuzzer: the section is new, after a
+        // hex value of another key ending in two backslashes.
+        {"another key's hex value ending in two backslashes",
+         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\X]\n\"B\"=hex(7):41,\\\\",
+         nullptr},
+        {"nothing", StoreText(""), nullptr},
+    };
+    const QString folder = QStringLiteral("/srv/=hex\\");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteStore(c.before));
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(kKey, true));
+            reg.WriteString(QStringLiteral("CaptureFolder"), folder);
+            reg.WriteInteger(QStringLiteral("SampleInterval"), 5);
+            reg.CloseKey();
+        }
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(kKey)) << StoreBytes().toStdString();
+        EXPECT_EQ(reg.ReadString(QStringLiteral("CaptureFolder")), folder);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("SampleInterval")), 5);
+        if (c.keptName) {
+            EXPECT_TRUE(reg.ValueExists(QString::fromLatin1(c.keptName)));
+        }
+        const QByteArray after = StoreBytes();
+        for (const QByteArray& line : c.before.split('\n'))
+            EXPECT_TRUE(after.contains(line))
+                << "a line of the file was lost: " << line.toStdString();
+    }
+}
+
 TEST(Registry, KeyOfAnotherSectionOnlyDoesNotExistUntilCreated)
 {
     ASSERT_TRUE(WriteStore("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\X]\n"
