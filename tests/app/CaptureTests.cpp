@@ -2,6 +2,7 @@
 // the name box and its edits, the failures and what each leaves behind.
 
 #include "CaptureTestSupport.h"
+#include "ChildEnvironment.h"
 
 #include "CaptureFileReader.h"
 #include "Dialogs.h"
@@ -528,14 +529,7 @@ TEST_F(CaptureTest, CapturesGoBesideAnExecutableInAFolderWhoseNameIsNoValidText)
         ASSERT_TRUE(std::filesystem::copy_file(self, copy));
     }
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back(std::string(CHILD) + "=" + folder.toStdString());
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const ChildEnvironment env(CHILD, folder.toStdString());
     std::string program = copy.string();
     std::string filter =
         "--gtest_filter=" +
@@ -543,7 +537,7 @@ TEST_F(CaptureTest, CapturesGoBesideAnExecutableInAFolderWhoseNameIsNoValidText)
         ::testing::UnitTest::GetInstance()->current_test_info()->name();
     char* argv[] = {program.data(), filter.data(), nullptr};
     pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.envp()), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;

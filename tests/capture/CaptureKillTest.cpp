@@ -6,6 +6,7 @@
 #include "CaptureFileWriter.h"
 #include "CaptureRow.h"
 #include "CaptureTestFiles.h"
+#include "ChildEnvironment.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -21,8 +22,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace ombrel {
 namespace {
@@ -86,18 +85,11 @@ TEST(CaptureKill, RowsWrittenBeforeSigkillSurviveAndReadBack)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, notices[1], kChildNoticeFd);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back(std::string(kChildFileVariable) + "=" + path.toStdString());
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const ChildEnvironment env(kChildFileVariable, path.toStdString());
     char program[] = "/proc/self/exe";
     char* argv[] = {program, nullptr};
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, env.envp());
     posix_spawn_file_actions_destroy(&actions);
     ::close(notices[1]);
     ASSERT_EQ(spawned, 0);

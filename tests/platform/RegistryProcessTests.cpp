@@ -4,6 +4,7 @@
 // do; they run inside the application object's construction and never reach
 // the tests.
 
+#include "ChildEnvironment.h"
 #include "Registry.h"
 #include "RegistryTestSupport.h"
 
@@ -24,8 +25,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace ombrel::test {
 namespace {
@@ -137,18 +136,11 @@ pid_t StartChild(const std::string& job, int noticeFd = -1)
     posix_spawn_file_actions_init(&actions);
     if (noticeFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, noticeFd, kNoticeFd);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back(std::string(kChildVariable) + "=" + job);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const ChildEnvironment env(kChildVariable, job);
     char program[] = "/proc/self/exe";
     char* argv[] = {program, nullptr};
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, env.envp());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? child : -1;
 }
