@@ -194,15 +194,26 @@ std::optional<RegistryDocument> RegistryDocument::parse(const QByteArray& bytes,
     RegistryDocument doc;
     doc.m_lines.clear();
     doc.m_section = section;
-    if (text.contains(QLatin1String("\r\n")))
+    // The first line end sets the style. Only a CR that ends a line before
+    // its LF belongs to the line end; any other CR (a stray one, or several
+    // at the end of a file with no last line end) is text of its line and is
+    // written back as it stands, or a write would change the style the next
+    // read sees.
+    const qsizetype firstEnd = text.indexOf(u'\n');
+    const bool crlf = firstEnd > 0 && text[firstEnd - 1] == u'\r';
+    if (crlf)
         doc.m_newline = QStringLiteral("\r\n");
 
     QStringList physical = text.split(u'\n');
+    const bool lastEnded = text.endsWith(u'\n');
     if (!physical.isEmpty() && physical.last().isEmpty())
         physical.removeLast();
-    for (QString& line : physical) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    if (crlf) {
+        const qsizetype ended = lastEnded ? physical.size() : physical.size() - 1;
+        for (qsizetype i = 0; i < ended; ++i) {
+            if (physical[i].endsWith(u'\r'))
+                physical[i].chop(1);
+        }
     }
 
     bool headerSeen = false;

@@ -237,6 +237,45 @@ TEST(Registry, ValueWrittenAfterALineEndingInABackslashReadsBack)
     }
 }
 
+TEST(Registry, StrayCarriageReturnsKeepTheFilesLineEndsOverRepeatedWrites)
+{
+    // The first line end sets the style; a CR anywhere else is text. Found by
+    // the settings file fuzzer: CRs at the end of a file with no last line
+    // end turned an LF file into a CR LF one on the second write.
+    const struct
+    {
+        const char* name;
+        QByteArray before;
+        const char* newline;
+    } cases[] = {
+        {"LF file ending in lone CRs", StoreText("\"Path\"=hex(2):25,0\r\r\r"), "\n"},
+        {"LF file with one CR LF line", StoreText("\"HostAddress\"=\"1.2.3.4\"\r\n"), "\n"},
+        {"CR LF file ending in a lone CR",
+         "Windows Registry Editor Version 5.00\r\n\r\n"
+         "[HKEY_CURRENT_USER\\Software\\Velmor\\TarnwickLogger]\r\n\"X\"=\"y\"\r",
+         "\r\n"},
+    };
+    const QByteArray header = QByteArray("Windows Registry Editor Version 5.00");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteStore(c.before));
+        QByteArray written[2];
+        for (QByteArray& bytes : written) {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(kKey, true));
+            reg.WriteInteger(QStringLiteral("SampleInterval"), 7);
+            reg.CloseKey();
+            bytes = StoreBytes();
+        }
+        EXPECT_TRUE(written[0].startsWith(header + c.newline + c.newline))
+            << written[0].toStdString();
+        EXPECT_EQ(written[1].toStdString(), written[0].toStdString());
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(kKey));
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("SampleInterval")), 7);
+    }
+}
+
 TEST(Registry, KeyOfAnotherSectionOnlyDoesNotExistUntilCreated)
 {
     ASSERT_TRUE(WriteStore("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\X]\n"
