@@ -5,7 +5,10 @@
 // a file through the capture lock exactly the same again. Every point must
 // be a finite time and value: the graph draws them all.
 //
-// Input: byte 0 + 1 is the piece size in bytes; the rest is the file.
+// Input: byte 0's low seven bits + 1 are the piece size in bytes, and its
+// high bit lets threads parse the pieces (a text of four pieces or more);
+// the rest is the file. Starting threads costs far more than parsing a
+// short text, so only the inputs that ask for them pay for it.
 
 #include "CaptureFileReader.h"
 
@@ -65,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1)
         return 0;
-    const std::size_t pieceBytes = std::size_t(data[0]) + 1;
+    const std::size_t pieceBytes = std::size_t(data[0] & 0x7F) + 1;
+    const CaptureThreads threads =
+        data[0] & 0x80 ? CaptureThreads::Helpers : CaptureThreads::CallingThreadOnly;
     const std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const CapturePoints whole = ParseCaptureBytes(file);
@@ -73,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < whole.times.size(); ++i)
         Require(std::isfinite(whole.times[i]) && std::isfinite(whole.values[i]),
                 "every point is finite");
-    Require(SamePoints(ParseCaptureBytes(file, pieceBytes), whole),
+    Require(SamePoints(ParseCaptureBytes(file, pieceBytes, CaptureRowPath::WriterRowsFirst, threads),
+                       whole),
             "the points do not depend on the piece size");
 
     {

@@ -201,7 +201,7 @@ private:
 // few threads for a long file, appending the points in file order. False on
 // a read failure.
 bool parseSource(const ReadRaw& readRaw, std::uint64_t sizeHint, std::size_t chunkBytes,
-                 CaptureRowPath path, CapturePoints& points)
+                 CaptureRowPath path, CaptureThreads threads, CapturePoints& points)
 {
     TextSource source(readRaw);
     if (!source.start())
@@ -209,12 +209,20 @@ bool parseSource(const ReadRaw& readRaw, std::uint64_t sizeHint, std::size_t chu
     const std::uint64_t textBytes =
         source.encoding() == TextEncoding::EightBit ? sizeHint : sizeHint / 2;
     reserveFor(textBytes, points);
+    // A short file needs no piece of a megabyte. The floor keeps a file that
+    // grows while it is read (a capture being written) from being read in
+    // tiny pieces.
+    constexpr std::uint64_t SMALLEST_FULL_PIECE = 64 * 1024;
+    chunkBytes = static_cast<std::size_t>(
+        std::min<std::uint64_t>(chunkBytes, std::max(textBytes + 1, SMALLEST_FULL_PIECE)));
     LinePieces pieces(source, chunkBytes);
 
-    if (const unsigned threads = parserThreadsFor(textBytes, chunkBytes)) {
+    const unsigned helpers =
+        threads == CaptureThreads::Helpers ? parserThreadsFor(textBytes, chunkBytes) : 0;
+    if (helpers) {
         std::unique_ptr<PieceParsers> parsers;
         try {
-            parsers = std::make_unique<PieceParsers>(threads, path, points);
+            parsers = std::make_unique<PieceParsers>(helpers, path, points);
         } catch (const std::system_error&) {
             // No threads to be had: the calling thread parses alone.
         }
@@ -229,7 +237,8 @@ bool parseSource(const ReadRaw& readRaw, std::uint64_t sizeHint, std::size_t chu
 
 } // namespace
 
-CapturePoints ParseCaptureBytes(std::string_view bytes, std::size_t chunkBytes, CaptureRowPath path)
+CapturePoints ParseCaptureBytes(std::string_view bytes, std::size_t chunkBytes, CaptureRowPath path,
+                                CaptureThreads threads)
 {
     CapturePoints points;
     const std::uint64_t total = bytes.size();
@@ -240,7 +249,7 @@ CapturePoints ParseCaptureBytes(std::string_view bytes, std::size_t chunkBytes, 
             bytes.remove_prefix(n);
             return static_cast<std::ptrdiff_t>(n);
         },
-        total, chunkBytes, path, points);
+        total, chunkBytes, path, threads, points);
     return points;
 }
 
@@ -252,7 +261,7 @@ CaptureReadResult ReadCaptureFile(const QString& path)
         file.isOpen() &&
         parseSource([&](char* out, std::size_t size) { return file.read(out, size, result.error); },
                     file.sizeHint(), CAPTURE_READ_CHUNK_BYTES, CaptureRowPath::WriterRowsFirst,
-                    result.points);
+                    CaptureThreads::Helpers, result.points);
     if (!read) {
         result.status = CaptureReadStatus::CannotRead;
         result.points = {};

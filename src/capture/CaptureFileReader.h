@@ -66,10 +66,20 @@ enum class CaptureRowPath
     LenientOnly,     // every line by the lenient rules
 };
 
+// Who parses the pieces of a long file. Both give the same points; the
+// calling thread alone is for a caller that parses many short texts, to
+// whom starting threads for each costs more than the parse.
+enum class CaptureThreads
+{
+    Helpers,           // a few threads once there are four pieces or more
+    CallingThreadOnly, // every piece on the calling thread
+};
+
 // The points of a whole file's bytes, byte-order mark included, parsed in
 // pieces of chunkBytes as a file is.
 CapturePoints ParseCaptureBytes(std::string_view bytes,
                                 std::size_t chunkBytes = CAPTURE_READ_CHUNK_BYTES,
-                                CaptureRowPath path = CaptureRowPath::WriterRowsFirst);
+                                CaptureRowPath path = CaptureRowPath::WriterRowsFirst,
+                                CaptureThreads threads = CaptureThreads::Helpers);
 
 } // namespace ombrel

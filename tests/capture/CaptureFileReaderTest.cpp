@@ -85,10 +85,16 @@ TEST_P(CaptureFileContents, YieldTheRowsThatHoldReadings)
 {
     // Files are read in pieces; any cut, inside a mark, a UTF-16 code unit,
     // a CR LF or a row, must give the same points.
-    for (std::size_t chunk : {CAPTURE_READ_CHUNK_BYTES, std::size_t{1}, std::size_t{2},
-                              std::size_t{3}, std::size_t{5}, std::size_t{16}})
-        EXPECT_EQ(pointsOf(ParseCaptureBytes(GetParam().bytes, chunk)), GetParam().points)
-            << "read in pieces of " << chunk << " bytes";
+    // Small pieces are parsed by helper threads unless the caller asks for
+    // its own thread alone.
+    for (CaptureThreads threads : {CaptureThreads::Helpers, CaptureThreads::CallingThreadOnly})
+        for (std::size_t chunk : {CAPTURE_READ_CHUNK_BYTES, std::size_t{1}, std::size_t{2},
+                                  std::size_t{3}, std::size_t{5}, std::size_t{16}})
+            EXPECT_EQ(pointsOf(ParseCaptureBytes(GetParam().bytes, chunk,
+                                                 CaptureRowPath::WriterRowsFirst, threads)),
+                      GetParam().points)
+                << "read in pieces of " << chunk << " bytes"
+                << (threads == CaptureThreads::Helpers ? "" : " on the calling thread");
 }
 
 TEST_P(CaptureFileContents, ReadTheSameByTheLenientRulesAlone)
