@@ -57,7 +57,16 @@ void RemoveFolder()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "ombrel-fuzz-XXXXXX").string();
+    // The file is written for every input: in memory where the system has
+    // a memory folder, or the disk's write-back would set the pace.
+    std::error_code ignored;
+    const std::filesystem::path memory("/dev/shm");
+    const std::filesystem::path base =
+        std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory(memory, ignored) &&
+                access(memory.c_str(), W_OK) == 0
+            ? memory
+            : std::filesystem::temp_directory_path();
+    std::string folder = (base / "ombrel-fuzz-XXXXXX").string();
     Require(mkdtemp(folder.data()) != nullptr, "a folder for the capture file");
     FilePath() = folder + "/capture.csv";
     std::atexit(RemoveFolder);
