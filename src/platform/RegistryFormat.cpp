@@ -194,11 +194,11 @@ std::optional<RegistryDocument> RegistryDocument::parse(const QByteArray& bytes,
     RegistryDocument doc;
     doc.m_lines.clear();
     doc.m_section = section;
-    // The first line end sets the style. Only a CR that ends a line before
-    // its LF belongs to the line end; any other CR (a stray one, or several
-    // at the end of a file with no last line end) is text of its line and is
-    // written back as it stands, or a write would change the style the next
-    // read sees.
+    // The first line end sets the style. In a CR LF file the CR before each
+    // LF belongs to the line end; every other CR (in an LF file, all of
+    // them; at the end of a file with no last line end, those too) is text
+    // of its line and is written back as it stands, or a write would change
+    // the style the next read sees.
     const qsizetype firstEnd = text.indexOf(u'\n');
     const bool crlf = firstEnd > 0 && text[firstEnd - 1] == u'\r';
     if (crlf)
