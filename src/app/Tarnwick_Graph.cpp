@@ -1,6 +1,6 @@
-// The live graph on the main window: its series of period averages, the
-// visible window chosen with the span and step buttons, and the drawing of
-// that window into the graph box.
+// The live graph on the main window: the visible window over the station's
+// series of period averages, chosen with the span and step buttons, and the
+// drawing of that window into the graph box.
 
 #include "Tarnwick_U.h"
 
@@ -19,19 +19,6 @@ namespace {
 constexpr float GRAPH_TITLE_SIZE = 13.0f;
 } // namespace
 
-void Tfrm_framework::AddGraphPoint(ombrel::Timestamp time, double value)
-{
-    FGraph.Add(time, value);
-    GraphChanged();
-}
-
-void Tfrm_framework::ClearGraph()
-{
-    FGraph.Clear();
-    FSpan.ToNewest();
-    GraphChanged();
-}
-
 std::int32_t Tfrm_framework::GraphSpanMinutes() const
 {
     return FSpan.SpanMin;
@@ -45,7 +32,7 @@ void Tfrm_framework::GraphChanged()
 
 void Tfrm_framework::UpdateSpanButtons()
 {
-    Back_btn->setEnabled(FSpan.CanBack(FGraph.Times(), FGraph.Count()));
+    Back_btn->setEnabled(FSpan.CanBack(m_station->series().Times(), m_station->series().Count()));
     const bool forward = FSpan.CanForward();
     Fwd_btn->setEnabled(forward);
     Newest_btn->setEnabled(forward);
@@ -53,19 +40,19 @@ void Tfrm_framework::UpdateSpanButtons()
 
 void Tfrm_framework::SpanBtnClick(QAbstractButton* Sender)
 {
-    FSpan.SetSpan(SpanGroup->id(Sender), FGraph.Times(), FGraph.Count());
+    FSpan.SetSpan(SpanGroup->id(Sender), m_station->series().Times(), m_station->series().Count());
     GraphChanged();
 }
 
 void Tfrm_framework::Back_btnClick()
 {
-    FSpan.StepBack(FGraph.Times(), FGraph.Count());
+    FSpan.StepBack(m_station->series().Times(), m_station->series().Count());
     GraphChanged();
 }
 
 void Tfrm_framework::Fwd_btnClick()
 {
-    FSpan.StepForward(FGraph.Times(), FGraph.Count());
+    FSpan.StepForward(m_station->series().Times(), m_station->series().Count());
     GraphChanged();
 }
 
@@ -81,9 +68,9 @@ void Tfrm_framework::DrawGraph(QPainter& ACanvas, const QRectF& ADest, float ASc
 {
     int first = 0;
     int last = -1;
-    FSpan.Window(FGraph.Times(), FGraph.Count(), first, last);
+    FSpan.Window(m_station->series().Times(), m_station->series().Count(), first, last);
     ombrel::DrawRfiGraph(ACanvas, ADest, AScale, ATitle, ATitleSize, AFoot, ADark,
-                         MenuViewAverageLine->isChecked(), FGraph, first, last,
+                         MenuViewAverageLine->isChecked(), m_station->series(), first, last,
                          QStringLiteral("No data yet: press Begin Capture"));
 }
 

@@ -6,10 +6,9 @@
 #include "AppVersion.h"
 #include "Numbers.h"
 
-#include "CaptureFileWriter.h"
 #include "Dialogs.h"
 #include "GraphView_U.h"
-#include "K4Telnet.h"
+#include "K4Source.h"
 #include "TGraphBox.h"
 
 #include <QAction>
@@ -24,53 +23,38 @@
 #include <cmath>
 
 namespace {
-constexpr int CONNECT_TIMEOUT_MS = 2000;
 constexpr int MIN_GRAPH_HEIGHT = 200; // at 96 dpi
 } // namespace
 
-void EnableTimer(QTimer& timer)
-{
-    if (!timer.isActive())
-        timer.start();
-}
-
-void DisableTimer(QTimer& timer)
-{
-    timer.stop();
-}
-
 Tfrm_framework::Tfrm_framework(QWidget* parent)
-    : QMainWindow(parent), K4Telnet(std::make_unique<ombrel::K4Telnet>())
+    : QMainWindow(parent),
+      m_station(std::make_unique<ombrel::Station>(std::make_unique<ombrel::K4Source>(),
+                                                  static_cast<ombrel::StationPrompts&>(*this),
+                                                  ombrel::ExecutableFolderName()))
 {
     BuildControls();
-
-    Poller.setInterval(1000);
-    UserTimer.setInterval(1000);
-    Reconnect_tmr.setInterval(10000);
-    // Coarse timers may fire up to 5 % early; a query must never come early.
-    Poller.setTimerType(Qt::PreciseTimer);
-    UserTimer.setTimerType(Qt::PreciseTimer);
-    Reconnect_tmr.setTimerType(Qt::PreciseTimer);
-    EnableTimer(UserTimer);
-
     ConnectHandlers();
     FormCreate();
 }
 
 Tfrm_framework::~Tfrm_framework()
 {
-    // Closures still on their way from the reader thread must find the flag
-    // set; the client is torn down first so that its reader has stopped
-    // before any member goes away.
-    m_destroying = true;
-    K4Telnet.reset();
+    // The station goes while the controls it is rendered on still stand.
+    m_station.reset();
 }
 
 void Tfrm_framework::ConnectHandlers()
 {
-    connect(&Poller, &QTimer::timeout, this, &Tfrm_framework::PollerTimer);
-    connect(&Reconnect_tmr, &QTimer::timeout, this, &Tfrm_framework::Reconnect_tmrTimer);
-    connect(&UserTimer, &QTimer::timeout, this, &Tfrm_framework::UserTimerTimer);
+    ombrel::Station* station = m_station.get();
+    connect(station, &ombrel::Station::stateChanged, this, &Tfrm_framework::RenderState);
+    connect(station, &ombrel::Station::graphPointAdded, this, &Tfrm_framework::GraphChanged);
+    connect(station, &ombrel::Station::graphCleared, this, [this] {
+        FSpan.ToNewest();
+        GraphChanged();
+    });
+    connect(station, &ombrel::Station::savePoint, this, &Tfrm_framework::SaveSettingsAtSavePoint);
+    connect(HostAddress, &QLineEdit::textChanged, station, &ombrel::Station::setHostText);
+    connect(PortAddress, &QLineEdit::textChanged, station, &ombrel::Station::setPortText);
     connect(bStartPoller, &QPushButton::clicked, this, &Tfrm_framework::bStartPollerClick);
     connect(bStopPoller, &QPushButton::clicked, this, &Tfrm_framework::bStopPollerClick);
     connect(bBeginCapture, &QPushButton::clicked, this, &Tfrm_framework::bBeginCaptureClick);
@@ -93,13 +77,9 @@ void Tfrm_framework::ConnectHandlers()
     connect(MenuHelpDocs, &QAction::triggered, this, &Tfrm_framework::MenuHelpDocsClick);
     connect(MenuHelpQuickstart, &QAction::triggered, this,
             &Tfrm_framework::MenuHelpQuickstartClick);
-
-    ombrel::K4Telnet::Events events;
-    events.status = [this](const QString& text) { K4TelnetStatus(text); };
-    events.connected = [this] { K4TelnetConnected(); };
-    events.disconnected = [this] { K4TelnetDisconnected(); };
-    events.dataAvailable = [this](const QByteArray& bytes) { K4TelnetDataAvailable(bytes); };
-    K4Telnet->setEvents(std::move(events));
+    // The texts the layout put in the boxes count from the start.
+    station->setHostText(HostAddress->text());
+    station->setPortText(PortAddress->text());
 }
 
 void Tfrm_framework::FormCreate()
@@ -110,17 +90,9 @@ void Tfrm_framework::FormCreate()
     setWindowTitle(QStringLiteral("Ombrel, version ") + ombrel::FileVersion() +
                    QStringLiteral(", by Velmor"));
 
-    FFileWrite = false;
-    FbCloseRequest = false;
-    FsNetworkBuffer.clear();
-    iPollState = 0;
-
-    K4Telnet->setConnectTimeoutMs(CONNECT_TIMEOUT_MS);
-
     OnLineLED->setColor(LAMP_RED);
     PollerLED->setColor(LAMP_RED);
     DataLED->setColor(LAMP_RED);
-    FbConnectionStatus = false;
 
     for (QLabel* placeholder : {lAverage, lFileName, lWrittenData, lRunningAverage, lAverageCount,
                                 lAccumulatorTotal, lNextReset})
@@ -178,7 +150,7 @@ void FocusIfPossible(QWidget* control)
 void Tfrm_framework::closeEvent(QCloseEvent* event)
 {
     // Once the shutdown has begun the window goes without asking again.
-    if (FbCloseRequest) {
+    if (m_station->closeRequested()) {
         event->accept();
         return;
     }
@@ -198,13 +170,7 @@ void Tfrm_framework::MenuFileQuitClick()
 
 void Tfrm_framework::ComsClose()
 {
-    FbCloseRequest = true;
-    DisableTimer(Poller);
-    bStopPollerClick();
-    DisconnectFromRadio();
+    m_station->ComsClose();
     SaveSettingsAtSavePoint();
-    OnLineLED->setColor(LAMP_RED);
-    DataLED->setColor(LAMP_BLUE);
-    CloseCaptureFile();
     QCoreApplication::exit(0);
 }

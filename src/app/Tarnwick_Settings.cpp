@@ -263,11 +263,10 @@ void Tfrm_framework::EditSettings()
 
     HostAddress->setText(host);
     // A running capture keeps its period; the new default waits for the next.
-    if (!FFileWrite)
+    if (!m_station->state().capturing)
         seHowLong->setValue(period);
-    if (ombrel::TrimSpaces(host).compare(oldHost, Qt::CaseInsensitive) != 0 && FbCommandedStatus &&
-        !FbCloseRequest)
-        SwitchToNewHost();
+    if (ombrel::TrimSpaces(host).compare(oldHost, Qt::CaseInsensitive) != 0)
+        m_station->HostChanged();
     if (storeError)
         throw *storeError;
 }

@@ -1,34 +1,27 @@
 #pragma once
-// Tfrm_framework: the program's main window. It owns the controls, the menu,
-// the three timers, the telnet client that talks to the radio, the open
-// capture file and the state of the radio link, the poller and the capture.
-// It runs everything on the user-interface thread; the only other thread is
-// the telnet client's reader, whose events are handed over here through a
-// bounded mailbox.
-// Reply parsing, cleaning and S-unit text live in the radio library; the
-// integrator's arithmetic and the capture file's name and format live in the
-// capture library; the live graph's series, window and renderer live in the
-// graph library. They are only called from here.
+// Tfrm_framework: the program's main window, a view over the station. It
+// builds the controls and the menu, forwards the user's clicks and choices
+// to the station, renders the station's published state, draws the live
+// series and answers the station's prompts with the program's message
+// boxes. The link, the poller and the capture are the station's; the
+// window keeps only what is its own: the graph's visible window, the
+// settings it stores and its layout.
 
-#include "GraphSeries.h"
 #include "GraphSpan.h"
-#include "Integrator.h"
-#include "ReceiveMailbox.h"
-#include "ReplyCleaner.h"
+#include "Station.h"
+#include "StationPrompts.h"
+#include "StationState.h"
 #include "TLed.h"
 #include "WholeNumberSpinBox.h"
 
-#include <QByteArray>
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -45,20 +38,19 @@ class QRectF;
 class TGraphBox;
 
 namespace ombrel {
-class CaptureFileWriter;
 class ERegistryException;
 class K4Telnet;
 } // namespace ombrel
 
-// Longest time polling may go without a received byte before the link
-// counts as lost.
-inline constexpr std::uint64_t NO_DATA_TIMEOUT_MS = 15000;
+using ombrel::NO_DATA_TIMEOUT_MS;
 
-class Tfrm_framework : public QMainWindow
+class Tfrm_framework : public QMainWindow, private ombrel::StationPrompts
 {
 public:
     explicit Tfrm_framework(QWidget* parent = nullptr);
     ~Tfrm_framework() override;
+
+    ombrel::Station& station() { return *m_station; }
 
     // --- Controls, owned through their Qt parents. ---
     QFrame* Panel1 = nullptr;
@@ -155,61 +147,36 @@ public:
     QAction* MenuHelpAck = nullptr;
     QAction* MenuHelpEula = nullptr;
 
-    // --- Timers, all on the user-interface thread. ---
-    QTimer Poller;
-    QTimer UserTimer;
-    QTimer Reconnect_tmr;
-
     // --- Lifecycle. ---
     void MenuFileQuitClick();
     // The orderly shutdown; never asks the close question.
     void ComsClose();
 
-    // --- Radio link. ---
-    bool ConnectToRadio(bool ASilent);
-    void DisconnectFromRadio();
-    // Closes a link the client still holds, whatever state it is in; a
-    // failure to close leaves nothing to do.
-    void DropLink();
-    void SendToRadio(const QString& sCommand);
-    void BeginReconnect();
-    void Reconnect_tmrTimer();
-    // Drops the current link and connects to the address now in HostAddress.
-    void SwitchToNewHost();
-    void FlashDataLED();
-    void FlashPollerLED();
-
-    // --- Poller. ---
-    void bStartPollerClick();
-    void bStopPollerClick();
-    void StartPolling();
-    void PollerTimer();
-
-    // --- Capture and integration. ---
+    // --- The station's handlers by their own names: each one forwards. ---
+    bool ConnectToRadio(bool ASilent) { return m_station->ConnectToRadio(ASilent); }
+    void SendToRadio(ombrel::RadioQuery query) { m_station->SendToRadio(query); }
+    void Reconnect_tmrTimer() { m_station->Reconnect_tmrTimer(); }
+    void SwitchToNewHost() { m_station->SwitchToNewHost(); }
+    void bStartPollerClick() { m_station->bStartPollerClick(); }
+    void bStopPollerClick() { m_station->bStopPollerClick(); }
+    void PollerTimer() { m_station->PollerTimer(); }
+    void UserTimerTimer() { m_station->UserTimerTimer(); }
+    void bEndCaptureClick() { m_station->bEndCaptureClick(); }
+    void AddGraphPoint(ombrel::Timestamp time, double value)
+    {
+        m_station->AddGraphPoint(time, value);
+    }
+    void ClearGraph() { m_station->ClearGraph(); }
+    // The period and the naming data as typed, then the station's Begin.
     void bBeginCaptureClick();
-    void bEndCaptureClick();
-    // Ends the capture and closes its file; the capture buttons and the
-    // integration timer are left as they are.
-    void CloseCaptureFile();
     void Clear_btnClick();
-    // True when the live graph may be emptied: at once when it holds no
-    // point, otherwise only when the user agrees.
-    bool ConfirmClearGraph();
-    // Closes an integration period (every tick, capture or not).
-    void UserTimerTimer();
 
     // --- Live graph. Every change of the series or of its window ends with
     // UpdateSpanButtons and then a repaint request to Graph_pbx. ---
-    void AddGraphPoint(ombrel::Timestamp time, double value);
-    // Empties the series and follows the newest point again; the chosen
-    // span stays.
-    void ClearGraph();
     std::int32_t GraphSpanMinutes() const;
     // Back is enabled when a step back would show older data, Forward and
     // Newest while the window is stepped back.
     void UpdateSpanButtons();
-    // What follows every change of the series or the window: the step
-    // buttons, then a repaint of the graph box.
     void GraphChanged();
     // Shared by the five span buttons; the span is the button's id in
     // SpanGroup.
@@ -253,7 +220,7 @@ public:
     void ShowRtfDocument(const QString& AFileName, const QString& ACaption);
 
     // The telnet client (tests read its host and port).
-    const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }
+    const ombrel::K4Telnet& telnetClient() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -289,70 +256,24 @@ private:
     // The settings gave the window its place instead of the screen's centre.
     bool m_explicitPlacement = false;
 
-    // Telnet events and their hand-over to the user-interface thread.
-    void K4TelnetConnected();
-    void K4TelnetDataAvailable(const QByteArray& bytes);
-    void K4TelnetDisconnected();
-    void K4TelnetStatus(const QString& text);
-    // The hand-over: every event of the client goes into FLinkMailbox. On
-    // the user-interface thread it is handled at once (with anything still
-    // waiting before it); from the reader, the post that finds the mailbox
-    // empty queues one call of TakeFromLink, which handles all that waits.
-    void PostFromLink(bool mailboxWasEmpty);
-    void TakeFromLink();
-    void ReceivedText(const QByteArray& bytes, bool cut);
-    void ShowLinkStatus(const QString& text);
-    void LinkDisconnected();
-    void ParseNetworkBuffer();
-    void FlashLamp(TLed& lamp);
+    // The station's state on the controls: only what changed since the
+    // last rendering is touched.
+    void RenderState(const ombrel::StationState& state);
+    void RenderLamp(TLed& lamp, ombrel::Lamp now, ombrel::Lamp before, bool flashed);
 
-    // The integrator's steps run by the poller tick.
-    void AccumulateReading(const QString& reading);
-    void CheckReadingCeiling();
-    void RefreshCountdown();
-    // Shows the row of a closed period and appends it to the capture file;
-    // a failed write ends the capture.
-    void WriteCaptureRow(const QString& sDataToWrite);
-    // Where capture files go, as the system's bytes: the executable's folder
-    // unless a test has pointed the window elsewhere.
-    QByteArray CaptureFolder() const;
+    // The station's prompts, as the program's message boxes.
+    void plain(const QString& text) override;
+    void warning(const QString& text) override;
+    void information(const QString& text) override;
+    void badHost(const QString& text) override;
+    bool confirm(const QString& text) override;
+    std::optional<QString> inputQuery(const QString& title, const QString& prompt,
+                                      const QString& value) override;
 
-    // --- State (user-interface thread only, except FLinkGen). ---
-    qint32 iPollState = 0;
-    ombrel::ReplyCleaner FCleanerRegex;
-    bool FbCommandedStatus = false;
-    bool FbConnectionStatus = false;
-    QString FsHost;
-    QString FsPort;
-    qint32 FiPort = 0;
-    QString FsmhRadioResponse;
-    bool FbCloseRequest = false;
-    QString FsNewSMH;
-    QString FsFileName;
-    QString FsFilePath;
-    QString FsDTG;
-    bool FFileWrite = false;
-    // The running period: its count, total, start tick and the last average.
-    ombrel::TIntegrator FIntegrator;
-    // The open capture file; null while none is open.
-    std::unique_ptr<ombrel::CaptureFileWriter> FLogWriter;
-    QString FsmRadioResponse;
-    bool Fpolleractive = false;
-    QString FsNetworkBuffer;
-    // Written on the user-interface thread, read on the reader thread when a
-    // disconnection is raised there.
-    std::atomic<qint32> FLinkGen{0};
-    std::uint64_t FLastDataTick = 0;
-    qint64 FFreqHz = 0;
-    // The live graph's points and its visible window.
-    ombrel::TGraphSeries FGraph;
+    std::unique_ptr<ombrel::Station> m_station;
+    ombrel::StationState m_rendered;
+    // The live graph's visible window.
     ombrel::TGraphSpan FSpan;
-
-    // Filled by the reader thread, emptied here (its own lock).
-    ombrel::ReceiveMailbox FLinkMailbox;
-    std::unique_ptr<ombrel::K4Telnet> K4Telnet;
-    QByteArray m_captureFolder; // empty: the executable's folder
-    bool m_destroying = false;
     bool m_shown = false;
 
     // Layout bookkeeping for the anchored controls.
@@ -374,12 +295,6 @@ private:
     QSize m_designedClient;
     double m_scale = 1.0;
 };
-
-// Timers: enabling one that already runs leaves its countdown alone
-// (QTimer::start() alone would restart it); disabling and enabling again
-// starts a full interval.
-void EnableTimer(QTimer& timer);
-void DisableTimer(QTimer& timer);
 
 // Gives control the focus when it can take it (enabled and shown).
 void FocusIfPossible(QWidget* control);

@@ -89,7 +89,7 @@ TEST_F(AgreementReviewTest, AgreeingAgainChangesNothing)
     EXPECT_EQ(StoreBytes(), stored);
     EXPECT_FALSE(peer->closeRequested());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->Poller.isActive());
+    EXPECT_TRUE(w->station().Poller.isActive());
     EXPECT_TRUE(peer->connectionUp());
     EXPECT_TRUE(dialogs.boxes().empty());
 }
