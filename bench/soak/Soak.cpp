@@ -191,7 +191,7 @@ bool ReconnectCycles(int cycles)
                        !rig.peer->connectionUp();
             },
             std::chrono::seconds(5));
-        rig.clock.advanceMs(NO_DATA_TIMEOUT_MS + 1000);
+        rig.clock.advanceMs(ombrel::NO_DATA_TIMEOUT_MS + 1000);
         rig.w->PollerTimer();
         if (!Check(noticed && rig.w->station().Reconnect_tmr.isActive(), "the lost link was not given up"))
             return false;

@@ -4,23 +4,19 @@
 #include "Tarnwick_U.h"
 
 #include "AppVersion.h"
-#include "Numbers.h"
-
 #include "Dialogs.h"
 #include "GraphView_U.h"
 #include "K4Source.h"
+#include "Numbers.h"
 #include "TGraphBox.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-
-#include <cmath>
 
 namespace {
 constexpr int MIN_GRAPH_HEIGHT = 200; // at 96 dpi
@@ -47,11 +43,17 @@ void Tfrm_framework::ConnectHandlers()
 {
     ombrel::Station* station = m_station.get();
     connect(station, &ombrel::Station::stateChanged, this, &Tfrm_framework::RenderState);
-    connect(station, &ombrel::Station::graphPointAdded, this, &Tfrm_framework::GraphChanged);
-    connect(station, &ombrel::Station::graphCleared, this, [this] {
-        FSpan.ToNewest();
-        GraphChanged();
-    });
+    m_spanButtons = std::make_unique<ombrel::GraphSpanButtons>(
+        *SpanGroup, *Back_btn, *Fwd_btn, *Newest_btn,
+        [station] {
+            return ombrel::GraphSpanButtons::Points{station->series().Times(),
+                                                    station->series().Count()};
+        },
+        [this] { Graph_pbx->update(); });
+    connect(station, &ombrel::Station::graphPointAdded, m_spanButtons.get(),
+            &ombrel::GraphSpanButtons::refresh);
+    connect(station, &ombrel::Station::graphCleared, m_spanButtons.get(),
+            &ombrel::GraphSpanButtons::seriesCleared);
     connect(station, &ombrel::Station::savePoint, this, &Tfrm_framework::SaveSettingsAtSavePoint);
     connect(HostAddress, &QLineEdit::textChanged, station, &ombrel::Station::setHostText);
     connect(PortAddress, &QLineEdit::textChanged, station, &ombrel::Station::setPortText);
@@ -63,10 +65,6 @@ void Tfrm_framework::ConnectHandlers()
     connect(Quit_btn, &QPushButton::clicked, this, &Tfrm_framework::MenuFileQuitClick);
     connect(MenuFileQuit, &QAction::triggered, this, &Tfrm_framework::MenuFileQuitClick);
     connect(MenuEditSettings, &QAction::triggered, this, &Tfrm_framework::MenuEditSettingsClick);
-    connect(SpanGroup, &QButtonGroup::buttonClicked, this, &Tfrm_framework::SpanBtnClick);
-    connect(Back_btn, &QPushButton::clicked, this, &Tfrm_framework::Back_btnClick);
-    connect(Fwd_btn, &QPushButton::clicked, this, &Tfrm_framework::Fwd_btnClick);
-    connect(Newest_btn, &QPushButton::clicked, this, &Tfrm_framework::Newest_btnClick);
     connect(MenuFileOpen, &QAction::triggered, this, &Tfrm_framework::MenuFileOpenClick);
     connect(Print_Button, &QPushButton::clicked, this, &Tfrm_framework::Print_ButtonClick);
     // The items toggle their own check before the handler runs.
@@ -104,12 +102,12 @@ void Tfrm_framework::FormCreate()
     const int minGraph = static_cast<int>(ombrel::RoundHalfEven(MIN_GRAPH_HEIGHT * ppi / 96.0));
     setMinimumSize(width(), height() + minGraph - Graph_pbx->height());
 
-    LoadSettingsAtCreation();
+    ShowingStoreErrors(&Tfrm_framework::LoadSettingsFromRegistry);
     // The viewers keep their own copy of the View options.
     Tfrm_GraphView::SetViewOptions(MenuViewDarkGraph->isChecked(),
                                    MenuViewAverageLine->isChecked());
 
-    ClearGraph();
+    m_station->ClearGraph();
 }
 
 void Tfrm_framework::showEvent(QShowEvent* event)

@@ -7,7 +7,8 @@
 // window keeps only what is its own: the graph's visible window, the
 // settings it stores and its layout.
 
-#include "GraphSpan.h"
+#include "Dialogs.h"
+#include "GraphSpanButtons.h"
 #include "Station.h"
 #include "StationPrompts.h"
 #include "StationState.h"
@@ -24,7 +25,6 @@
 #include <optional>
 #include <vector>
 
-class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QFrame;
@@ -36,13 +36,6 @@ class QProgressBar;
 class QPushButton;
 class QRectF;
 class TGraphBox;
-
-namespace ombrel {
-class ERegistryException;
-class K4Telnet;
-} // namespace ombrel
-
-using ombrel::NO_DATA_TIMEOUT_MS;
 
 class Tfrm_framework : public QMainWindow, private ombrel::StationPrompts
 {
@@ -153,39 +146,20 @@ public:
     void ComsClose();
 
     // --- The station's handlers by their own names: each one forwards. ---
-    bool ConnectToRadio(bool ASilent) { return m_station->ConnectToRadio(ASilent); }
-    void SendToRadio(ombrel::RadioQuery query) { m_station->SendToRadio(query); }
     void Reconnect_tmrTimer() { m_station->Reconnect_tmrTimer(); }
-    void SwitchToNewHost() { m_station->SwitchToNewHost(); }
     void bStartPollerClick() { m_station->bStartPollerClick(); }
     void bStopPollerClick() { m_station->bStopPollerClick(); }
     void PollerTimer() { m_station->PollerTimer(); }
     void UserTimerTimer() { m_station->UserTimerTimer(); }
     void bEndCaptureClick() { m_station->bEndCaptureClick(); }
-    void AddGraphPoint(ombrel::Timestamp time, double value)
-    {
-        m_station->AddGraphPoint(time, value);
-    }
-    void ClearGraph() { m_station->ClearGraph(); }
-    // The period and the naming data as typed, then the station's Begin.
+    // These two hand the controls' values to the station as well.
     void bBeginCaptureClick();
     void Clear_btnClick();
 
-    // --- Live graph. Every change of the series or of its window ends with
-    // UpdateSpanButtons and then a repaint request to Graph_pbx. ---
+    // --- Live graph: its window over the station's series is the span
+    // buttons' business. ---
     std::int32_t GraphSpanMinutes() const;
-    // Back is enabled when a step back would show older data, Forward and
-    // Newest while the window is stepped back.
-    void UpdateSpanButtons();
-    void GraphChanged();
-    // Shared by the five span buttons; the span is the button's id in
-    // SpanGroup.
-    void SpanBtnClick(QAbstractButton* Sender);
-    void Back_btnClick();
-    void Fwd_btnClick();
-    void Newest_btnClick();
-    // Draws the visible window of the live series; the graph box and the
-    // print command both come here.
+    // The graph box and the print command both draw here.
     void DrawGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
                    float ATitleSize, const QString& AFoot, bool ADark);
     // The graph box's draw event: ADest in device pixels, AScale the box's
@@ -194,33 +168,25 @@ public:
     // Both View items have toggled their own check before this runs.
     void MenuViewOptionClick();
 
-    // --- Help. ---
-    void MenuHelpAckClick();
-    // Help > End User License Agreement: declining clears the flag and
-    // shuts the program down.
-    void MenuHelpEulaClick();
-
     // --- Settings store: the controls above are the live settings. ---
     void LoadSettingsFromRegistry();
     void SaveSettingsToRegistry();
     void MenuEditSettingsClick();
-    // --- Saved-capture viewers and printing. ---
-    // File > Open Capture: the chosen file in a viewer of its own, at the
-    // live graph's span.
+
+    // --- Saved-capture viewers (at the live graph's span) and printing. ---
     void MenuFileOpenClick();
-    // Capture files named when the program was started (a file manager
-    // passes the one opened there), each in a viewer of its own.
+    // The capture files named when the program was started.
     void OpenCaptureFiles(const QStringList& AFileNames);
     // Print Chart: the live graph as shown, on one page, in light colours.
     void Print_ButtonClick();
 
-    // --- Help documents: viewer windows for the files beside the executable. ---
+    // --- Help: the documents beside the executable, the acknowledgements,
+    // the agreement (declined, it clears the flag and shuts down). ---
+    void MenuHelpAckClick();
+    void MenuHelpEulaClick();
     void MenuHelpDocsClick();
     void MenuHelpQuickstartClick();
     void ShowRtfDocument(const QString& AFileName, const QString& ACaption);
-
-    // The telnet client (tests read its host and port).
-    const ombrel::K4Telnet& telnetClient() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -243,11 +209,10 @@ private:
     void FormCreate();
     void FormShow();
 
-    // The settings at creation and at the save points: an error of the
-    // store is shown and the window goes on.
-    void LoadSettingsAtCreation();
+    // Runs a step of the settings store; an error of the store is shown and
+    // the window goes on.
+    void ShowingStoreErrors(void (Tfrm_framework::*step)());
     void SaveSettingsAtSavePoint();
-    void ReportStoreError(const ombrel::ERegistryException& error);
     // Edit > Settings; MenuEditSettingsClick shows what it raises.
     void EditSettings();
     // Moves a window whose place was restored into the nearest monitor's
@@ -262,18 +227,21 @@ private:
     void RenderLamp(TLed& lamp, ombrel::Lamp now, ombrel::Lamp before, bool flashed);
 
     // The station's prompts, as the program's message boxes.
-    void plain(const QString& text) override;
-    void warning(const QString& text) override;
-    void information(const QString& text) override;
+    void plain(const QString& text) override { ombrel::CurrentDialogs().plain(text); }
+    void warning(const QString& text) override { ombrel::CurrentDialogs().warning(text); }
+    void information(const QString& text) override { ombrel::CurrentDialogs().information(text); }
     void badHost(const QString& text) override;
-    bool confirm(const QString& text) override;
+    bool confirm(const QString& text) override { return ombrel::CurrentDialogs().confirm(text); }
     std::optional<QString> inputQuery(const QString& title, const QString& prompt,
-                                      const QString& value) override;
+                                      const QString& value) override
+    {
+        return ombrel::CurrentDialogs().inputQuery(title, prompt, value);
+    }
 
     std::unique_ptr<ombrel::Station> m_station;
     ombrel::StationState m_rendered;
-    // The live graph's visible window.
-    ombrel::TGraphSpan FSpan;
+    // The live graph's visible window and its buttons.
+    std::unique_ptr<ombrel::GraphSpanButtons> m_spanButtons;
     bool m_shown = false;
 
     // Layout bookkeeping for the anchored controls.

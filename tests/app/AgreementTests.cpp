@@ -118,7 +118,7 @@ TEST_F(AgreementReviewTest, DecliningDuringACaptureEndsItWholeSavesAndQuits)
     EXPECT_FALSE(peer->writerOpen());
     EXPECT_EQ(FileBytes(path), rows); // every row written, nothing torn
     EXPECT_EQ(rows.count("\r\n"), 2);
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().openConnections == 0; }));
 
     const QByteArray stored = StoreBytes();

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](T& t) {
                                      t.capturing();
                                      t.refuseNextConnection();
-                                     t.w->SwitchToNewHost();
+                                     t.w->station().SwitchToNewHost();
                                  },
                                  false, true, true},
                       ButtonCase{"StartPollerCannotConnectAfterACapture",

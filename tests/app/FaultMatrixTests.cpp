@@ -378,7 +378,7 @@ void SwitchToUnanswered(FaultMatrixTest& t)
     t.unanswered = std::make_unique<ombrel::test::UnansweredListener>();
     ASSERT_TRUE(t.unanswered->full());
     t.w->PortAddress->setText(QString::number(t.unanswered->port()));
-    t.w->SwitchToNewHost();
+    t.w->station().SwitchToNewHost();
 }
 
 void SwitchBack(FaultMatrixTest& t)

@@ -20,7 +20,7 @@ public:
         : StationTestPeer(window.station()), w(window)
     {}
 
-    const ombrel::TGraphSpan& span() const { return w.FSpan; }
+    const ombrel::TGraphSpan& span() const { return w.m_spanButtons->span(); }
 
 private:
     Tfrm_framework& w;

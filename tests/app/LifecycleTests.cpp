@@ -138,7 +138,7 @@ TEST_P(CloseQuestionTest, NoChangesNothing)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->station().Poller.isActive());
     EXPECT_TRUE(peer->connectionUp());
-    EXPECT_TRUE(w->telnetClient().connected());
+    EXPECT_TRUE(peer->telnet().connected());
     EXPECT_FALSE(peer->closeRequested());
 }
 
@@ -160,7 +160,7 @@ TEST_F(LifecycleTest, YesWhilePollingClosesTheLinkWithoutAnotherBox)
     EXPECT_TRUE(peer->closeRequested());
     EXPECT_FALSE(w->station().Poller.isActive());
     EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_EQ(w->OnLineLED->color(), QColor(255, 0, 0));
     EXPECT_EQ(w->DataLED->color(), QColor(0, 0, 255));
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().openConnections == 0; }));
@@ -177,9 +177,9 @@ TEST_F(LifecycleTest, ClosingWhileWaitingToReconnectAttemptsNothing)
 
     EXPECT_EQ(dialogs.boxes().size(), 1u);
     EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     w->Reconnect_tmrTimer(); // a tick that was already due does nothing either
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_EQ(sim->observed().connections, connections);
 }
 

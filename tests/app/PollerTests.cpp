@@ -128,7 +128,7 @@ TEST_F(PollerTest, NoDataTimeoutFiresOnlyOnceMoreThan15SecondsHavePassed)
     EXPECT_EQ(w->LastNetRequestLabel->text(), QStringLiteral("Link lost, reconnecting"));
     EXPECT_EQ(peer->pollState(), pollState); // the timeout tick queries nothing
     // The link is only marked lost; the reconnect tick takes the client down.
-    EXPECT_TRUE(w->telnetClient().connected());
+    EXPECT_TRUE(peer->telnet().connected());
 }
 
 TEST_F(PollerTest, FailedSendInsideATickStartsTheReconnectCycleAtOnce)
@@ -149,7 +149,7 @@ TEST_F(PollerTest, FailedSendInsideATickStartsTheReconnectCycleAtOnce)
     EXPECT_FALSE(w->station().Poller.isActive());
     EXPECT_FALSE(peer->connectionUp());
     // The tick was using the client, so it was left connected ...
-    EXPECT_TRUE(w->telnetClient().connected());
+    EXPECT_TRUE(peer->telnet().connected());
     // ... and the reconnect tick takes it down and connects again.
     sim->clearObserved();
     w->Reconnect_tmrTimer();
@@ -210,7 +210,7 @@ protected:
             sim->setRefuseConnections(true);
             ASSERT_NO_FATAL_FAILURE(loseTheLink());
             w->Reconnect_tmrTimer();
-            ASSERT_FALSE(w->telnetClient().connected());
+            ASSERT_FALSE(peer->telnet().connected());
             break;
         case StopFrom::AlreadyStopped:
             startPolling();
@@ -242,7 +242,7 @@ TEST_P(StopPollerTest, EndsWhateverRuns)
     EXPECT_FALSE(w->station().Poller.isActive());
     EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
     EXPECT_FALSE(peer->commanded());
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_FALSE(w->bBeginCapture->isEnabled());
     EXPECT_FALSE(w->bEndCapture->isEnabled());
     if (c.label) {

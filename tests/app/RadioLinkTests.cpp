@@ -106,15 +106,15 @@ TEST_P(InvalidAddressTest, IsRefusedWithItsMessageAndNoConnection)
     dialogs.expect(BoxKind::Plain);
     w->bStartPollerClick();
     dialogs.expect(BoxKind::Plain);
-    EXPECT_FALSE(w->ConnectToRadio(false));
-    EXPECT_FALSE(w->ConnectToRadio(true)); // silent: no box
+    EXPECT_FALSE(w->station().ConnectToRadio(false));
+    EXPECT_FALSE(w->station().ConnectToRadio(true)); // silent: no box
 
     ASSERT_EQ(dialogs.boxes().size(), 2u);
     EXPECT_EQ(dialogs.boxes()[0].text,
               QStringLiteral("You must enter a valid IP address in the host window."));
     EXPECT_EQ(dialogs.boxes()[1].text,
               QStringLiteral("Connect To Radio: You must enter a valid IP address"));
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_EQ(sim->observed().connections, 0);
 }
 
@@ -149,11 +149,11 @@ TEST_P(PortFallbackTest, PortTextBecomesTheClientsPort)
 {
     w->PortAddress->setText(QString::fromUtf8(GetParam().text));
     // Whether anything answers on the port does not matter here.
-    w->ConnectToRadio(true);
+    w->station().ConnectToRadio(true);
     EXPECT_EQ(peer->port(), GetParam().port);
     EXPECT_EQ(peer->portText(), QString::fromUtf8(GetParam().shown));
-    EXPECT_EQ(w->telnetClient().port(), GetParam().port);
-    EXPECT_EQ(w->telnetClient().host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(peer->telnet().port(), GetParam().port);
+    EXPECT_EQ(peer->telnet().host(), QStringLiteral("127.0.0.1"));
     // The status text of the attempt shows the port in use.
     EXPECT_EQ(w->LastPortlabel->text(), QString::fromUtf8(GetParam().shown));
     EXPECT_EQ(w->PortAddress->text(), QString::fromUtf8(GetParam().text));
@@ -222,7 +222,7 @@ TEST_F(RadioLinkTest, RefusedReconnectionRetriesSilentlyEveryTick)
         EXPECT_EQ(w->LastNetRequestLabel->text(), QStringLiteral("Link lost, retry every 10 s"));
         EXPECT_TRUE(w->station().Reconnect_tmr.isActive());
         EXPECT_FALSE(w->station().Poller.isActive());
-        EXPECT_FALSE(w->telnetClient().connected());
+        EXPECT_FALSE(peer->telnet().connected());
     }
     EXPECT_TRUE(dialogs.boxes().empty());
 
@@ -239,7 +239,7 @@ TEST_F(RadioLinkTest, StartPollerWhileWaitingReplacesTheSilentLink)
     startPolling();
     tickUntilReconnecting();
     // The silent link is only marked lost; the client still holds it.
-    ASSERT_TRUE(w->telnetClient().connected());
+    ASSERT_TRUE(peer->telnet().connected());
     sim->setSilent(false);
 
     w->bStartPollerClick();
@@ -264,7 +264,7 @@ TEST_F(RadioLinkTest, FailedStartPollerWhileWaitingEndsTheReconnectCycle)
     EXPECT_FALSE(peer->commanded());
     EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
     EXPECT_FALSE(w->station().Poller.isActive());
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
 }
 
 TEST_F(RadioLinkTest, StaleNoticesOfAnEarlierLinkAreIgnored)
@@ -288,7 +288,7 @@ TEST_F(RadioLinkTest, StaleNoticesOfAnEarlierLinkAreIgnored)
     EXPECT_FALSE(peer->networkBuffer().contains(u"SMH-60;"));
     EXPECT_NE(peer->smhReply(), QStringLiteral("SMH-60;"));
     EXPECT_TRUE(peer->connectionUp());
-    EXPECT_TRUE(w->telnetClient().connected());
+    EXPECT_TRUE(peer->telnet().connected());
     EXPECT_TRUE(w->station().Poller.isActive());
     EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
     EXPECT_EQ(w->OnLineLED->color(), LIME);
@@ -301,7 +301,7 @@ TEST_F(RadioLinkTest, CurrentDisconnectNoticeEndsInTheReconnectCycle)
     reader.join();
     ASSERT_TRUE(WaitUntil([&] { return w->station().Reconnect_tmr.isActive(); }));
     EXPECT_FALSE(peer->connectionUp());
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_FALSE(w->station().Poller.isActive());
     for (const TLed* lamp : {w->OnLineLED, w->PollerLED, w->DataLED})
         EXPECT_EQ(lamp->color(), RED);
@@ -342,7 +342,7 @@ TEST_F(RadioLinkTest, SwitchToSilentAddressWarnsOnceThenRetriesQuietly)
     w->PortAddress->setText(QString::number(nobody.port()));
 
     dialogs.expect(BoxKind::Warning);
-    w->SwitchToNewHost();
+    w->station().SwitchToNewHost();
     ASSERT_EQ(dialogs.boxes().size(), 1u);
     EXPECT_EQ(dialogs.boxes()[0].text, CONNECT_FAILED);
     EXPECT_EQ(w->LastNetRequestLabel->text(), QStringLiteral("Link lost, retry every 10 s"));
@@ -369,7 +369,7 @@ TEST_F(RadioLinkTest, SwitchToNewHostMovesAWorkingLink)
     k4sim::Server second(LoopbackSimulator());
     second.start();
     w->PortAddress->setText(QString::number(second.port()));
-    w->SwitchToNewHost();
+    w->station().SwitchToNewHost();
     EXPECT_TRUE(w->station().Poller.isActive());
     EXPECT_EQ(peer->port(), second.port());
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().openConnections == 0; }));
@@ -378,11 +378,11 @@ TEST_F(RadioLinkTest, SwitchToNewHostMovesAWorkingLink)
 
 TEST_F(RadioLinkTest, SendWhileTheLinkIsDownSendsNothing)
 {
-    w->SendToRadio(ombrel::RadioQuery::Bar);
+    w->station().SendToRadio(ombrel::RadioQuery::Bar);
     startPolling();
     sim->closeAllConnections();
     ASSERT_TRUE(waitForPeerClosed());
-    w->SendToRadio(ombrel::RadioQuery::Bar);
+    w->station().SendToRadio(ombrel::RadioQuery::Bar);
     EXPECT_TRUE(dialogs.boxes().empty());
     EXPECT_EQ(commands(), (std::vector<std::string>{"K41;", "fa;"}));
 }

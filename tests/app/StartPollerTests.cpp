@@ -84,7 +84,7 @@ TEST_P(FailedStartTest, LeavesEverythingIdleAndNothingRetries)
         startPolling();
         tickUntilReconnecting();
         // The silent link is only marked lost; the client still holds it.
-        ASSERT_TRUE(w->telnetClient().connected());
+        ASSERT_TRUE(peer->telnet().connected());
     }
     sim->setRefuseConnections(true);
 
@@ -105,7 +105,7 @@ TEST_P(FailedStartTest, LeavesEverythingIdleAndNothingRetries)
     EXPECT_FALSE(retryPendingWhileOpen);
     EXPECT_FALSE(peer->commanded());
     EXPECT_FALSE(peer->connectionUp());
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_FALSE(w->station().Poller.isActive());
     EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
     EXPECT_FALSE(w->bBeginCapture->isEnabled());

@@ -13,8 +13,8 @@
 #include "TGraphBox.h"
 
 #include <QAction>
-#include <QDir>
 #include <QButtonGroup>
+#include <QDir>
 #include <QPushButton>
 
 using namespace apptest;

@@ -4,6 +4,7 @@
 // would), and a seam that sends capture files to a folder of the test's.
 
 #include "K4Source.h"
+#include "K4Telnet.h"
 #include "Station.h"
 
 #include <QByteArray>
@@ -50,6 +51,8 @@ public:
     void raiseDisconnected() { k4().K4TelnetDisconnected(); }
     void raiseStatus(const QString& text) { k4().K4TelnetStatus(text); }
 
+    // The telnet client under the K4 source (tests read its host and port).
+    const ombrel::K4Telnet& telnet() const { return k4().telnet(); }
     ombrel::K4Source& k4() const { return dynamic_cast<ombrel::K4Source&>(s.source()); }
 
 private:
