@@ -106,8 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "-96",
                    "2025-01-31,12:35:11,-96,-95.5"},
         // A lone "-" is no reading: not counted, but the last raw text.
-        PeriodCase{
-            "LoneMinus", {"-90", "-"}, "1", "-90", "-90.0", "-90", "2025-01-31,12:35:11,-,-90.0"},
+        PeriodCase{"LoneMinus",
+                   {"-90", "-"},
+                   "1",
+                   "-90",
+                   "-90.0",
+                   "-90",
+                   "2025-01-31,12:35:11,-,-90.0"},
         PeriodCase{"LeadingZeros",
                    {"-073", "-074"},
                    "2",

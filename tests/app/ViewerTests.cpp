@@ -13,8 +13,8 @@
 #include "TGraphBox.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QDir>
+#include <QButtonGroup>
 #include <QPushButton>
 
 using namespace apptest;
