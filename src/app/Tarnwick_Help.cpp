@@ -1,13 +1,10 @@
-// The main window's Help menu: the help documents beside the executable in
-// the document viewer, the acknowledgements, and the agreement shown again.
-// Agreeing to it changes nothing; declining withdraws it and ends the
-// program through the orderly shutdown, so a running capture is closed
-// whole and the settings are saved.
+// The main window's Help menu: the help documents beside the executable, the
+// acknowledgements, and the agreement again: declining it ends the program
+// through the orderly shutdown, so a capture is closed whole.
 
 #include "Tarnwick_U.h"
 
 #include "Ack_U.h"
-#include "Dialogs.h"
 #include "EulaForm.h"
 #include "Manual_U.h"
 

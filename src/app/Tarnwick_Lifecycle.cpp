@@ -4,7 +4,6 @@
 #include "Tarnwick_U.h"
 
 #include "AppVersion.h"
-#include "Dialogs.h"
 #include "GraphView_U.h"
 #include "K4Source.h"
 #include "Numbers.h"
@@ -33,12 +32,6 @@ Tfrm_framework::Tfrm_framework(QWidget* parent)
     FormCreate();
 }
 
-Tfrm_framework::~Tfrm_framework()
-{
-    // The station goes while the controls it is rendered on still stand.
-    m_station.reset();
-}
-
 void Tfrm_framework::ConnectHandlers()
 {
     ombrel::Station* station = m_station.get();
@@ -57,24 +50,30 @@ void Tfrm_framework::ConnectHandlers()
     connect(station, &ombrel::Station::savePoint, this, &Tfrm_framework::SaveSettingsAtSavePoint);
     connect(HostAddress, &QLineEdit::textChanged, station, &ombrel::Station::setHostText);
     connect(PortAddress, &QLineEdit::textChanged, station, &ombrel::Station::setPortText);
-    connect(bStartPoller, &QPushButton::clicked, this, &Tfrm_framework::bStartPollerClick);
-    connect(bStopPoller, &QPushButton::clicked, this, &Tfrm_framework::bStopPollerClick);
-    connect(bBeginCapture, &QPushButton::clicked, this, &Tfrm_framework::bBeginCaptureClick);
-    connect(bEndCapture, &QPushButton::clicked, this, &Tfrm_framework::bEndCaptureClick);
-    connect(Clear_btn, &QPushButton::clicked, this, &Tfrm_framework::Clear_btnClick);
-    connect(Quit_btn, &QPushButton::clicked, this, &Tfrm_framework::MenuFileQuitClick);
-    connect(MenuFileQuit, &QAction::triggered, this, &Tfrm_framework::MenuFileQuitClick);
-    connect(MenuEditSettings, &QAction::triggered, this, &Tfrm_framework::MenuEditSettingsClick);
-    connect(MenuFileOpen, &QAction::triggered, this, &Tfrm_framework::MenuFileOpenClick);
-    connect(Print_Button, &QPushButton::clicked, this, &Tfrm_framework::Print_ButtonClick);
-    // The items toggle their own check before the handler runs.
-    for (QAction* option : {MenuViewAverageLine, MenuViewDarkGraph})
-        connect(option, &QAction::triggered, this, &Tfrm_framework::MenuViewOptionClick);
-    connect(MenuHelpAck, &QAction::triggered, this, &Tfrm_framework::MenuHelpAckClick);
-    connect(MenuHelpEula, &QAction::triggered, this, &Tfrm_framework::MenuHelpEulaClick);
-    connect(MenuHelpDocs, &QAction::triggered, this, &Tfrm_framework::MenuHelpDocsClick);
-    connect(MenuHelpQuickstart, &QAction::triggered, this,
-            &Tfrm_framework::MenuHelpQuickstartClick);
+    using Handler = void (Tfrm_framework::*)();
+    const std::pair<QPushButton*, Handler> buttons[] = {
+        {bStartPoller, &Tfrm_framework::bStartPollerClick},
+        {bStopPoller, &Tfrm_framework::bStopPollerClick},
+        {bBeginCapture, &Tfrm_framework::bBeginCaptureClick},
+        {bEndCapture, &Tfrm_framework::bEndCaptureClick},
+        {Clear_btn, &Tfrm_framework::Clear_btnClick},
+        {Quit_btn, &Tfrm_framework::MenuFileQuitClick},
+        {Print_Button, &Tfrm_framework::Print_ButtonClick}};
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this, handler);
+    // The View items toggle their own check before their handler runs.
+    const std::pair<QAction*, Handler> actions[] = {
+        {MenuFileOpen, &Tfrm_framework::MenuFileOpenClick},
+        {MenuFileQuit, &Tfrm_framework::MenuFileQuitClick},
+        {MenuEditSettings, &Tfrm_framework::MenuEditSettingsClick},
+        {MenuViewAverageLine, &Tfrm_framework::MenuViewOptionClick},
+        {MenuViewDarkGraph, &Tfrm_framework::MenuViewOptionClick},
+        {MenuHelpDocs, &Tfrm_framework::MenuHelpDocsClick},
+        {MenuHelpQuickstart, &Tfrm_framework::MenuHelpQuickstartClick},
+        {MenuHelpAck, &Tfrm_framework::MenuHelpAckClick},
+        {MenuHelpEula, &Tfrm_framework::MenuHelpEulaClick}};
+    for (const auto& [action, handler] : actions)
+        connect(action, &QAction::triggered, this, handler);
     // The texts the layout put in the boxes count from the start.
     station->setHostText(HostAddress->text());
     station->setPortText(PortAddress->text());
@@ -88,9 +87,8 @@ void Tfrm_framework::FormCreate()
     setWindowTitle(QStringLiteral("Ombrel, version ") + ombrel::FileVersion() +
                    QStringLiteral(", by Velmor"));
 
-    OnLineLED->setColor(LAMP_RED);
-    PollerLED->setColor(LAMP_RED);
-    DataLED->setColor(LAMP_RED);
+    for (TLed* lamp : {OnLineLED, PollerLED, DataLED})
+        lamp->setColor(LAMP_RED);
 
     for (QLabel* placeholder : {lAverage, lFileName, lWrittenData, lRunningAverage, lAverageCount,
                                 lAccumulatorTotal, lNextReset})

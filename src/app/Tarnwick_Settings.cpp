@@ -4,7 +4,6 @@
 
 #include "Tarnwick_U.h"
 
-#include "Dialogs.h"
 #include "MainWindowSettings.h"
 #include "ScreenPlacement.h"
 #include "Text.h"
@@ -31,14 +30,8 @@ void Tfrm_framework::LoadSettingsFromRegistry()
     if (s.interval)
         seHowLong->setValue(*s.interval);
     m_explicitPlacement = s.placeStored;
-    if (s.top)
-        move(x(), *s.top);
-    if (s.left)
-        move(*s.left, y());
-    if (s.width)
-        resize(*s.width, height());
-    if (s.height)
-        resize(width(), *s.height);
+    move(s.left.value_or(x()), s.top.value_or(y()));
+    resize(s.width.value_or(width()), s.height.value_or(height()));
     if (s.maximized.value_or(false))
         setWindowState(windowState() | Qt::WindowMaximized);
     if (s.averageLine)

@@ -5,7 +5,6 @@
 #include "Tarnwick_U.h"
 
 #include "CaptureFileName.h"
-#include "Dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +24,18 @@ const QColor& LampColor(ombrel::Lamp lamp)
     return *colors[static_cast<int>(lamp)];
 }
 
+// A flash ends in lime; a colour set after it in the same step ends it.
+void RenderLamp(TLed& lamp, ombrel::Lamp now, ombrel::Lamp before, bool flashed)
+{
+    if (flashed) {
+        lamp.flash(LAMP_BLUE, LAMP_LIME, LAMP_FLASH_MS);
+        if (now != ombrel::Lamp::Lime)
+            lamp.setColor(LampColor(now));
+    } else if (now != before) {
+        lamp.setColor(LampColor(now));
+    }
+}
+
 } // namespace
 
 void Tfrm_framework::bBeginCaptureClick()
@@ -40,18 +51,6 @@ void Tfrm_framework::Clear_btnClick()
 {
     if (m_station->Clear_btnClick())
         Additionaldata->clear();
-}
-
-void Tfrm_framework::RenderLamp(TLed& lamp, ombrel::Lamp now, ombrel::Lamp before, bool flashed)
-{
-    // A flash ends in lime; a colour set after it in the same step ends it.
-    if (flashed) {
-        lamp.flash(LAMP_BLUE, LAMP_LIME, LAMP_FLASH_MS);
-        if (now != ombrel::Lamp::Lime)
-            lamp.setColor(LampColor(now));
-    } else if (now != before) {
-        lamp.setColor(LampColor(now));
-    }
 }
 
 void Tfrm_framework::RenderState(const ombrel::StationState& s)
@@ -83,15 +82,11 @@ void Tfrm_framework::RenderState(const ombrel::StationState& s)
     // pulled to the nearer end first.
     if (s.bar && s.bar != was.bar)
         SMeterBar->setValue(std::clamp(*s.bar, SMeterBar->minimum(), SMeterBar->maximum()));
-    if (s.canBeginCapture != was.canBeginCapture)
-        bBeginCapture->setEnabled(s.canBeginCapture);
-    if (s.canEndCapture != was.canEndCapture)
-        bEndCapture->setEnabled(s.canEndCapture);
+    bBeginCapture->setEnabled(s.canBeginCapture);
+    bEndCapture->setEnabled(s.canEndCapture);
     // Naming data, Clear and the period wait while a capture runs.
-    if (s.capturing != was.capturing)
-        for (QWidget* control :
-             std::initializer_list<QWidget*>{Additionaldata, Clear_btn, seHowLong})
-            control->setEnabled(!s.capturing);
+    for (QWidget* control : std::initializer_list<QWidget*>{Additionaldata, Clear_btn, seHowLong})
+        control->setEnabled(!s.capturing);
     m_rendered = s;
 }
 

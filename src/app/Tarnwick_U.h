@@ -41,7 +41,6 @@ class Tfrm_framework : public QMainWindow, private ombrel::StationPrompts
 {
 public:
     explicit Tfrm_framework(QWidget* parent = nullptr);
-    ~Tfrm_framework() override;
 
     ombrel::Station& station() { return *m_station; }
 
@@ -140,9 +139,8 @@ public:
     QAction* MenuHelpAck = nullptr;
     QAction* MenuHelpEula = nullptr;
 
-    // --- Lifecycle. ---
+    // --- Lifecycle. ComsClose, the orderly shutdown, never asks. ---
     void MenuFileQuitClick();
-    // The orderly shutdown; never asks the close question.
     void ComsClose();
 
     // --- The station's handlers by their own names: each one forwards. ---
@@ -224,7 +222,6 @@ private:
     // The station's state on the controls: only what changed since the
     // last rendering is touched.
     void RenderState(const ombrel::StationState& state);
-    void RenderLamp(TLed& lamp, ombrel::Lamp now, ombrel::Lamp before, bool flashed);
 
     // The station's prompts, as the program's message boxes.
     void plain(const QString& text) override { ombrel::CurrentDialogs().plain(text); }
