@@ -167,6 +167,5 @@ void Tfrm_framework::MenuFileQuitClick()
 void Tfrm_framework::ComsClose()
 {
     m_station->ComsClose();
-    SaveSettingsAtSavePoint();
     QCoreApplication::exit(0);
 }

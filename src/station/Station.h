@@ -111,7 +111,7 @@ Q_SIGNALS:
     void graphPointAdded(ombrel::Timestamp time, double value);
     void graphCleared();
     // A moment at which the view keeps its settings (a poller that
-    // started, a capture that began).
+    // started, a capture that began, the shutdown once the link is down).
     void savePoint();
 
 private:

@@ -277,6 +277,7 @@ void Station::ComsClose()
     DisableTimer(Poller);
     bStopPollerClick();
     DisconnectFromRadio();
+    Q_EMIT savePoint();
     m_state.onLine = Lamp::Red;
     m_state.data = Lamp::Blue;
     CloseCaptureFile();

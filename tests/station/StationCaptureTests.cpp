@@ -265,7 +265,16 @@ TEST_F(StationCaptureTest, ShutdownEndsTheCaptureWithEveryRowAndStartsNoReconnec
     begin();
     reading("-95");
     const QString row = closePeriod();
+    // The view keeps its settings once, when the link is down and the
+    // capture has ended.
+    int saves = 0;
+    QObject::connect(station.get(), &ombrel::Station::savePoint, [&] {
+        ++saves;
+        EXPECT_FALSE(peer->k4().isOpen());
+        EXPECT_FALSE(peer->writerOpen());
+    });
     station->ComsClose();
+    EXPECT_EQ(saves, 1);
     EXPECT_TRUE(station->closeRequested());
     EXPECT_FALSE(state().capturing);
     EXPECT_FALSE(peer->writerOpen());
