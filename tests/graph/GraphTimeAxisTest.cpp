@@ -79,7 +79,8 @@ struct TAxisLayout
     double Room() const { return 24 * g.Scale; }
 };
 
-std::unique_ptr<TAxisLayout> AxisLayout(const TAxisSize& size, double spanSec)
+std::unique_ptr<TAxisLayout> AxisLayout(const TAxisSize& size, double spanSec,
+                                        Timestamp start = Start())
 {
     auto axis = std::make_unique<TAxisLayout>();
     axis->image = QImage(size.size, QImage::Format_ARGB32_Premultiplied);
@@ -91,7 +92,7 @@ std::unique_ptr<TAxisLayout> AxisLayout(const TAxisSize& size, double spanSec)
         axis->metrics = std::make_unique<TQtGraphMetrics>(
             MakeGraphFonts(size.scale, 13, &axis->image), &axis->image);
     }
-    const TSeries series = EvenSeries(Start(), spanSec, {-90, -91});
+    const TSeries series = EvenSeries(start, spanSec, {-90, -91});
     axis->g = ComputeGraphLayout(InputFor(series, size.size, size.scale), *axis->metrics);
     return axis;
 }
@@ -194,12 +195,12 @@ int ReportedParts()
 
 // The checks every axis passes, the first crowded label of an axis reported
 // alone: the one fault tells what the rest of that axis does.
-void CheckLabelsAndLines(const TAxisLayout& axis, double span)
+void CheckLabelsAndLines(const TAxisLayout& axis, double span, std::size_t minTicks = 2)
 {
     const TGraphLayout& g = axis.g;
     const std::vector<TTimeTick>& ticks = g.TimeTicks;
     // Something to read at every span.
-    ASSERT_GE(ticks.size(), 2u);
+    ASSERT_GE(ticks.size(), minTicks);
     const int reported = ReportedParts();
     for (std::size_t i = 0; i < ticks.size() && ReportedParts() == reported; ++i) {
         SCOPED_TRACE(ticks[i].Label.Text.toStdString());
@@ -318,6 +319,26 @@ TEST(GraphTimeAxisTest, ShortSpansKeepTheClockStepsAndTheirLabels)
                 ++k;
             }
             EXPECT_GT(static_cast<double>(k * st), g.T1 * SECS_PER_DAY);
+        }
+    }
+}
+
+TEST(GraphTimeAxisTest, TinyPlotsAndFarCenturiesKeepTheirLabelsApart)
+{
+    // Plots some labels wide, and times from the 17th century to some
+    // 250,000 years on, where the ladder runs out of steps.
+    const TAxisSize sizes[] = {{"Tiny", {160, 200}, 1.0f, 0}, {"Small", {260, 200}, 1.0f, 0}};
+    const double spans[] = {10 * DAY, TEN_MILLION_ROWS, 200 * 365.25 * DAY, 250000 * 365.25 * DAY};
+    const Timestamp starts[] = {EncodeDateTime(1650, 2, 3, 4, 5, 6), Start()};
+    for (const TAxisSize& size : sizes) {
+        for (double span : spans) {
+            for (Timestamp start : starts) {
+                SCOPED_TRACE(testing::Message()
+                             << size.name << ", " << span / DAY << " days from " << start);
+                const auto axis = AxisLayout(size, span, start);
+                ASSERT_FALSE(axis->g.TooSmall);
+                CheckLabelsAndLines(*axis, span, 0);
+            }
         }
     }
 }
