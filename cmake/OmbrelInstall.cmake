@@ -5,6 +5,7 @@
 #   bin/tarnwick                -> ../lib/ombrel/Tarnwick
 #   bin/ombrel-k4sim            -> ../lib/ombrel/k4sim
 #   share/applications/         the menu entry
+#   share/mime/packages/        the capture's file type
 #   share/icons/hicolor/...     the icon
 #   share/metainfo/             the AppStream metadata
 #
@@ -47,6 +48,11 @@ endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${OMBREL_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Debian's shared-mime-info and desktop-file-utils watch these folders with
+# dpkg triggers, so the package needs no scripts of its own to make the
+# system's file type and menu databases know it.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${OMBREL_APP_ID}.mime.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${OMBREL_APP_ID}.xml)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ombrel.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/${OMBREL_APP_ID}.metainfo.xml

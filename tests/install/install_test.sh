@@ -33,7 +33,8 @@ expected=$(
     printf '%s\n' bin/tarnwick bin/ombrel-k4sim lib/ombrel/Tarnwick lib/ombrel/k4sim \
       "share/applications/$app_id.desktop" \
       share/icons/hicolor/scalable/apps/ombrel.svg \
-      "share/metainfo/$app_id.metainfo.xml"
+      "share/metainfo/$app_id.metainfo.xml" \
+      "share/mime/packages/$app_id.xml"
     while IFS= read -r name; do
       [ -n "$name" ] && printf 'lib/ombrel/%s\n' "$name"
     done <"$build/packaging/program-files.txt"
@@ -80,7 +81,7 @@ if [ -f "$desktop" ]; then
   # StartupWMClass is the class the window carries on X11 (the executable's
   # name, capitalised), so that a desktop shows its windows under this entry
   # and its icon rather than as an unknown program.
-  for line in "Name=Ombrel" "Exec=tarnwick %f" "Icon=ombrel" "MimeType=text/csv;" \
+  for line in "Name=Ombrel" "Exec=tarnwick %f" "Icon=ombrel" "MimeType=text/x-ombrel-capture;" \
     "StartupWMClass=Tarnwick"; do
     grep -qxF "$line" "$desktop" || fail "$desktop lacks the line '$line'"
   done
