@@ -122,14 +122,9 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     if (!m->lock.acquire(path + QStringLiteral(".lock")))
         return false;
 
-    // A temporary file beside the store while the lock is free was left by
-    // a save that never finished.
-    const QString fileName = QFileInfo(path).fileName();
-    QDir dir(folder);
-    for (const QString& stale : dir.entryList(
-             {fileName + QStringLiteral(".??????"), fileName + QStringLiteral(".bad.??????")},
-             QDir::Files | QDir::Hidden))
-        dir.remove(stale);
+    // A save cut off while it held the lock left the temporary file that
+    // the lock names; that one goes, and no look-alike a person made.
+    m->lock.removeLeftover();
 
     // Read under the lock, so that what is written back holds every value
     // another copy saved before.
@@ -180,8 +175,8 @@ void TRegistry::CloseKey()
         // What a person wrote into a file that no longer parses is kept
         // beside the new one, never dropped.
         if (unreadable)
-            ok = ReplaceFileAtomically(path + QStringLiteral(".bad"), *unreadable, error);
-        ok = ok && ReplaceFileAtomically(path, bytes, error);
+            ok = ReplaceFileAtomically(path + QStringLiteral(".bad"), *unreadable, m->lock, error);
+        ok = ok && ReplaceFileAtomically(path, bytes, m->lock, error);
     }
     m->lock.release();
     m->open = false;

@@ -3,6 +3,10 @@
 // lock file beside it, held while a key is open for writing, and the atomic
 // replacement of a file (temporary file in the same folder, flush and fsync,
 // rename, fsync of the folder).
+//
+// The lock file also names the temporary file of a save in progress, so
+// that the next save removes exactly the file an interrupted one left and
+// never a file of the user's that merely looks like one.
 
 #include <QByteArray>
 #include <QString>
@@ -21,12 +25,20 @@ public:
     bool acquire(const QString& lockPath);
     void release();
 
+    // Removes the temporary file that a save interrupted while holding the
+    // lock left behind, when the lock file names one.
+    void removeLeftover();
+    // Notes the temporary file about to be made; an empty path notes none.
+    bool notePending(const QByteArray& tempPath);
+
 private:
     int m_fd = -1;
 };
 
-// Replaces the file at path by bytes, atomically; on failure the file at
-// path is as it was and error says why.
-bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, QString& error);
+// Replaces the file at path by bytes, atomically, through a temporary file
+// noted in the held lock; on failure the file at path is as it was and
+// error says why.
+bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, RegistryLock& lock,
+                           QString& error);
 
 } // namespace ombrel

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <cerrno>
@@ -21,6 +22,11 @@ namespace {
 
 constexpr int LOCK_WAIT_MS = 5000;
 constexpr int LOCK_POLL_MS = 2;
+// A temporary file is "<file>.~saving-" and sixteen hex digits: a name no
+// person gives a file, and one the lock file names before it exists.
+constexpr char TEMP_MARKER[] = ".~saving-";
+constexpr int TEMP_DIGITS = 16;
+constexpr qsizetype MAX_NOTE_BYTES = 8192;
 
 QString errorText(int err)
 {
@@ -42,6 +48,28 @@ bool writeAll(int fd, const QByteArray& bytes)
         left -= written;
     }
     return true;
+}
+
+bool isTemporaryName(const QByteArray& path)
+{
+    const qsizetype marker = path.lastIndexOf(TEMP_MARKER);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (marker <= slash + 1 ||
+        path.size() - marker - qsizetype(sizeof TEMP_MARKER - 1) != TEMP_DIGITS)
+        return false;
+    for (qsizetype i = path.size() - TEMP_DIGITS; i < path.size(); ++i) {
+        const char c = path[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+QByteArray newTemporaryName(const QByteArray& target)
+{
+    return target + TEMP_MARKER +
+           QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+               .rightJustified(TEMP_DIGITS, '0');
 }
 
 void syncFolder(const QByteArray& folder)
@@ -94,13 +122,66 @@ void RegistryLock::release()
     }
 }
 
-bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, QString& error)
+void RegistryLock::removeLeftover()
+{
+    if (m_fd < 0)
+        return;
+    QByteArray note(MAX_NOTE_BYTES, Qt::Uninitialized);
+    ssize_t got;
+    do
+        got = ::pread(m_fd, note.data(), static_cast<size_t>(note.size()), 0);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return;
+    note.truncate(got);
+    if (!note.endsWith('\n'))
+        return; // not a whole note
+    note.chop(1);
+    // Only the file the note names, and only while it is still a plain file
+    // of this user with a temporary file's name.
+    struct stat st
+    {
+    };
+    if (isTemporaryName(note) && ::lstat(note.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid())
+        ::unlink(note.constData());
+    notePending(QByteArray());
+}
+
+bool RegistryLock::notePending(const QByteArray& tempPath)
+{
+    if (m_fd < 0 || ::ftruncate(m_fd, 0) != 0)
+        return false;
+    if (tempPath.isEmpty())
+        return true;
+    const QByteArray note = tempPath + '\n';
+    return ::pwrite(m_fd, note.constData(), static_cast<size_t>(note.size()), 0) == note.size();
+}
+
+bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, RegistryLock& lock,
+                           QString& error)
 {
     const QByteArray target = QFile::encodeName(path);
-    QByteArray pattern = target + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    QByteArray pattern;
+    int fd = -1;
+    // The note comes first: a save cut off at any point leaves no file that
+    // the note does not name.
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        pattern = newTemporaryName(target);
+        if (!lock.notePending(pattern)) {
+            error = errorText(errno);
+            return false;
+        }
+        do
+            fd = ::open(pattern.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0) {
         error = errorText(errno);
+        lock.notePending(QByteArray());
         return false;
     }
     // The new file keeps the old one's permissions; a first one is readable
@@ -121,10 +202,12 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, QString
     }
     if (!ok) {
         ::unlink(pattern.constData());
+        lock.notePending(QByteArray());
         error = errorText(err);
         return false;
     }
     syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+    lock.notePending(QByteArray());
     return true;
 }
 

@@ -198,7 +198,7 @@ TEST(RegistryProcesses, KillDuringASaveLeavesTheOldOrTheNewFileWhole)
         EXPECT_TRUE(whole == 'A' || whole == 'B') << "round " << round;
         const QDir folder = QFileInfo(StorePath()).absolutePath();
         killedMidSave += static_cast<int>(
-            folder.entryList({QStringLiteral("TarnwickLogger.reg.??????")}, QDir::Files).size());
+            folder.entryList({QStringLiteral("TarnwickLogger.reg.~saving-*")}, QDir::Files).size());
     }
     // A temporary file left by the kill is cleared by the next save.
     {
@@ -209,7 +209,7 @@ TEST(RegistryProcesses, KillDuringASaveLeavesTheOldOrTheNewFileWhole)
     }
     const QDir folder = QFileInfo(StorePath()).absolutePath();
     EXPECT_TRUE(
-        folder.entryList({QStringLiteral("TarnwickLogger.reg.??????")}, QDir::Files).isEmpty());
+        folder.entryList({QStringLiteral("TarnwickLogger.reg.~saving-*")}, QDir::Files).isEmpty());
     std::printf("kills that left a temporary file: %d of %d\n", killedMidSave, kRounds);
 }
 
