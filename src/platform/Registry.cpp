@@ -4,7 +4,6 @@
 #include "RegistryFormat.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
@@ -40,17 +39,6 @@ QString RelativeKey(const QString& key)
         }
     }
     return relative;
-}
-
-std::optional<QByteArray> ReadWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
 }
 
 } // namespace
@@ -96,11 +84,11 @@ bool TRegistry::OpenKeyReadOnly(const QString& key)
     const QString path = KeyFilePath(key);
     if (path.isEmpty())
         return false;
-    const std::optional<QByteArray> bytes = ReadWholeFile(path);
-    if (!bytes)
+    QByteArray bytes;
+    if (ReadRegularFile(path, bytes) != FileRead::Read)
         return false;
     const QString section = QStringLiteral("HKEY_CURRENT_USER\\") + RelativeKey(key);
-    std::optional<RegistryDocument> doc = RegistryDocument::parse(*bytes, section);
+    std::optional<RegistryDocument> doc = RegistryDocument::parse(bytes, section);
     if (!doc || !doc->hasSection())
         return false;
     m->doc = std::move(*doc);
@@ -131,18 +119,20 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     const QString section = QStringLiteral("HKEY_CURRENT_USER\\") + RelativeKey(key);
     RegistryDocument doc;
     std::optional<QByteArray> unreadable;
-    if (QFileInfo::exists(path)) {
-        const std::optional<QByteArray> bytes = ReadWholeFile(path);
-        std::optional<RegistryDocument> parsed =
-            bytes ? RegistryDocument::parse(*bytes, section) : std::nullopt;
-        if (!bytes) {
-            m->lock.release();
-            return false;
-        }
-        if (parsed)
+    QByteArray bytes;
+    switch (ReadRegularFile(path, bytes)) {
+    case FileRead::Missing:
+        break;
+    case FileRead::Refused:
+        // Not a file this store may read, so not one it may replace.
+        m->lock.release();
+        return false;
+    case FileRead::Read:
+        if (std::optional<RegistryDocument> parsed = RegistryDocument::parse(bytes, section))
             doc = std::move(*parsed);
         else
-            unreadable = *bytes;
+            unreadable = bytes;
+        break;
     }
     if (!canCreate && (unreadable || !doc.hasSection())) {
         m->lock.release();

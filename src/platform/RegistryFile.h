@@ -13,6 +13,23 @@
 
 namespace ombrel {
 
+// The most a settings file may hold. A key takes a few hundred bytes and a
+// file a person filled with comments stays far below this; anything larger
+// is no settings file and is not read.
+constexpr qint64 MAX_SETTINGS_FILE_BYTES = qint64(256) << 20;
+
+enum class FileRead
+{
+    Read,
+    Missing,
+    Refused, // not a regular file, too large, or unreadable
+};
+
+// Reads the regular file at path whole without ever waiting: a pipe, a
+// device, a folder or a file larger than MAX_SETTINGS_FILE_BYTES is refused
+// unread.
+FileRead ReadRegularFile(const QString& path, QByteArray& bytes);
+
 class RegistryLock
 {
 public:

@@ -158,6 +158,47 @@ bool RegistryLock::notePending(const QByteArray& tempPath)
     return ::pwrite(m_fd, note.constData(), static_cast<size_t>(note.size()), 0) == note.size();
 }
 
+FileRead ReadRegularFile(const QString& path, QByteArray& bytes)
+{
+    bytes.clear();
+    const QByteArray name = QFile::encodeName(path);
+    // Opening a pipe waits for a writer and reading a device never ends:
+    // the open does not wait, and what was opened is looked at before a
+    // byte is read.
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ENOENT ? FileRead::Missing : FileRead::Refused;
+    struct stat st
+    {
+    };
+    FileRead result = FileRead::Refused;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MAX_SETTINGS_FILE_BYTES) {
+        bytes.reserve(static_cast<qsizetype>(st.st_size));
+        result = FileRead::Read;
+        // The file may grow while it is read; the bound holds all the same.
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 || bytes.size() + got > MAX_SETTINGS_FILE_BYTES) {
+                result = FileRead::Refused;
+                break;
+            }
+            if (got == 0)
+                break;
+            bytes.append(chunk, got);
+        }
+    }
+    ::close(fd);
+    if (result != FileRead::Read)
+        bytes.clear();
+    return result;
+}
+
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, RegistryLock& lock,
                            QString& error)
 {

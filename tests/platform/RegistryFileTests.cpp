@@ -5,10 +5,14 @@
 #include "Registry.h"
 #include "RegistryTestSupport.h"
 
+#include "RegistryFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace ombrel;
 using namespace ombrel::test;
@@ -45,6 +49,30 @@ TEST(RegistryFiles, SavesLeaveAPersonsFilesBesideTheSettingsFile)
     // Nothing else is left beside them either.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(),
               qsizetype(std::size(names)) + 2); // the settings file and its lock
+}
+
+// A file of many comments opens however long; one larger than any
+// settings file is read no further than its size and is left as it is.
+TEST(RegistryFiles, ALongFileOpensAndOneBeyondTheBoundIsLeftAlone)
+{
+    QByteArray comments;
+    const QByteArray comment = "; " + QByteArray(60, 'c') + '\n';
+    while (comments.size() < (qsizetype(8) << 20))
+        comments += comment;
+    ASSERT_TRUE(WriteStore(StoreText(comments + "\"SampleInterval\"=dword:0000003c\n")));
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(kKey));
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("SampleInterval")), 60);
+    }
+
+    const QByteArray name = QFile::encodeName(StorePath());
+    ASSERT_EQ(::truncate(name.constData(), MAX_SETTINGS_FILE_BYTES + 1), 0); // sparse
+    TRegistry reg;
+    EXPECT_FALSE(reg.OpenKeyReadOnly(kKey));
+    EXPECT_FALSE(reg.OpenKey(kKey, true));
+    EXPECT_EQ(QFileInfo(StorePath()).size(), MAX_SETTINGS_FILE_BYTES + 1);
+    EXPECT_FALSE(QFileInfo::exists(StorePath() + QStringLiteral(".bad")));
 }
 
 } // namespace
