@@ -116,11 +116,24 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
 
     // Read under the lock, so that what is written back holds every value
     // another copy saved before.
+    // A settings file that is a link (as dotfile managers make them) stays
+    // one: the new copy is written beside the file it points to and renamed
+    // over that.
+    const QString target = FollowLinks(path);
     const QString section = QStringLiteral("HKEY_CURRENT_USER\\") + RelativeKey(key);
     RegistryDocument doc;
     std::optional<QByteArray> unreadable;
     QByteArray bytes;
-    switch (ReadRegularFile(path, bytes)) {
+    const FileRead read = target.isEmpty() ? FileRead::Refused : ReadRegularFile(target, bytes);
+    // The rename would replace a file the user marked read-only, or a
+    // superuser would write into a folder so marked: such a key cannot be
+    // opened for writing.
+    if (read != FileRead::Refused && (!MayWrite(QFileInfo(target).absolutePath()) ||
+                                      (read == FileRead::Read && !MayWrite(target)))) {
+        m->lock.release();
+        return false;
+    }
+    switch (read) {
     case FileRead::Missing:
         break;
     case FileRead::Refused:
@@ -141,7 +154,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     doc.setSection(section);
     m->doc = std::move(doc);
     m->unreadable = std::move(unreadable);
-    m->path = path;
+    m->path = target;
     m->open = true;
     m->writable = true;
     m->dirty = false;

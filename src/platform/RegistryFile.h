@@ -30,6 +30,16 @@ enum class FileRead
 // unread.
 FileRead ReadRegularFile(const QString& path, QByteArray& bytes);
 
+// The file path names once every symbolic link is followed: path itself
+// when it is no link, and the place a last link points to when nothing is
+// there yet. Empty when the links go round.
+QString FollowLinks(const QString& path);
+
+// False when the file or folder at path may not be written: no write right,
+// or no write bit at all. The bits are looked at too because a person marks
+// a file read-only that way and the rights do not stop the superuser.
+bool MayWrite(const QString& path);
+
 class RegistryLock
 {
 public:

@@ -10,6 +10,8 @@
 #include <QThread>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -27,6 +29,7 @@ constexpr int LOCK_POLL_MS = 2;
 constexpr char TEMP_MARKER[] = ".~saving-";
 constexpr int TEMP_DIGITS = 16;
 constexpr qsizetype MAX_NOTE_BYTES = 8192;
+constexpr int MAX_LINKS = 40; // as the kernel follows at most
 
 QString errorText(int err)
 {
@@ -197,6 +200,43 @@ FileRead ReadRegularFile(const QString& path, QByteArray& bytes)
     if (result != FileRead::Read)
         bytes.clear();
     return result;
+}
+
+QString FollowLinks(const QString& path)
+{
+    QByteArray name = QFile::encodeName(path);
+    for (int hops = 0; hops <= MAX_LINKS; ++hops) {
+        // The folder is made real first, so that a relative link is read
+        // from where the link lies, as the kernel reads it.
+        const qsizetype slash = name.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : name.left(slash > 0 ? slash : 1);
+        const QByteArray leaf = name.mid(slash + 1);
+        char real[PATH_MAX];
+        if (::realpath(folder.constData(), real) != nullptr)
+            name = (QByteArray(real) == "/" ? QByteArray() : QByteArray(real)) + '/' + leaf;
+        struct stat st
+        {
+        };
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return QFile::decodeName(name);
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(name.constData(), target, sizeof target);
+        if (length <= 0 || length >= qsizetype(sizeof target))
+            return QString();
+        const QByteArray link(target, length);
+        name = link.startsWith('/') ? link : name.left(name.lastIndexOf('/') + 1) + link;
+    }
+    return QString();
+}
+
+bool MayWrite(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    return ::stat(name.constData(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) &&
+           ::access(name.constData(), W_OK) == 0;
 }
 
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, RegistryLock& lock,
