@@ -25,8 +25,12 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
-            QMessageBox::critical(nullptr, ombrel::ApplicationTitle(),
-                                  QString::fromUtf8(error.what()));
+            // Messages break their lines with carriage returns; the box
+            // wants line feeds.
+            QString text = QString::fromUtf8(error.what());
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            text.replace(u'\r', u'\n');
+            QMessageBox::critical(nullptr, ombrel::ApplicationTitle(), text);
         }
         return false;
     }
