@@ -242,8 +242,9 @@ public:
     // live graph's span.
     void MenuFileOpenClick();
     // Capture files named when the program was started (a file manager
-    // passes the one opened there), each in a viewer of its own.
-    void OpenCaptureFiles(const QStringList& AFileNames);
+    // passes the one opened there), each in a viewer of its own; the names
+    // are the command line's bytes, which need not be valid text.
+    void OpenCaptureFiles(const QList<QByteArray>& ANativeNames);
     // Print Chart: the live graph as shown, on one page, in light colours.
     void Print_ButtonClick();
 

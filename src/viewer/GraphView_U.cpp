@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrinter>
@@ -23,6 +24,8 @@
 #include <QScreen>
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -34,6 +37,16 @@ constexpr int BUTTON_BAR_HEIGHT = 44;
 constexpr int FONT_PIXELS = 11; // Tahoma 8 pt at 96 dpi
 constexpr float GRAPH_TITLE_SIZE = 13.0f;
 const char16_t* const EMPTY_TEXT = u"No readings in this file";
+
+// The file's own path, links and "." or ".." resolved, in the system's
+// bytes; empty when it does not exist.
+QByteArray CanonicalNativePath(const QByteArray& nativeName)
+{
+    std::error_code error;
+    const std::filesystem::path canonical =
+        std::filesystem::canonical(std::filesystem::path(nativeName.toStdString()), error);
+    return error ? QByteArray() : QByteArray::fromStdString(canonical.native());
+}
 
 } // namespace
 
@@ -190,9 +203,20 @@ std::vector<Tfrm_GraphView*> Tfrm_GraphView::OpenViewers()
 
 Tfrm_GraphView* Tfrm_GraphView::OpenFile(const QString& AFileName, int ASpanMin)
 {
+    return OpenFileNamed(AFileName, QFile::encodeName(AFileName), ASpanMin);
+}
+
+Tfrm_GraphView* Tfrm_GraphView::OpenNativeFile(const QByteArray& ANativeName, int ASpanMin)
+{
+    return OpenFileNamed(QFile::decodeName(ANativeName), ANativeName, ASpanMin);
+}
+
+Tfrm_GraphView* Tfrm_GraphView::OpenFileNamed(const QString& AFileName,
+                                              const QByteArray& ANativeName, int ASpanMin)
+{
     // Names that differ only in letter case are different files here; the
     // canonical path finds the same file through "./", ".." or a link.
-    const QString canonical = QFileInfo(AFileName).canonicalFilePath();
+    const QByteArray canonical = CanonicalNativePath(ANativeName);
     if (!canonical.isEmpty()) {
         for (Tfrm_GraphView* open : OpenViewers()) {
             if (open->m_canonicalPath == canonical) {
@@ -207,7 +231,7 @@ Tfrm_GraphView* Tfrm_GraphView::OpenFile(const QString& AFileName, int ASpanMin)
     }
 
     std::unique_ptr<Tfrm_GraphView> viewer(new Tfrm_GraphView());
-    if (!viewer->LoadCsv(AFileName))
+    if (!viewer->LoadNamedCsv(AFileName, ANativeName))
         return nullptr;
     viewer->setWindowTitle(QStringLiteral("Ombrel - ") + QFileInfo(AFileName).fileName());
     QAbstractButton* pressed = viewer->SpanGroup->button(ASpanMin);
@@ -228,9 +252,14 @@ void Tfrm_GraphView::SetViewOptions(bool ADark, bool AAverageLine)
 
 bool Tfrm_GraphView::LoadCsv(const QString& AFileName)
 {
+    return LoadNamedCsv(AFileName, QFile::encodeName(AFileName));
+}
+
+bool Tfrm_GraphView::LoadNamedCsv(const QString& AFileName, const QByteArray& ANativeName)
+{
     FFileName = AFileName;
     FCount = 0;
-    ombrel::CaptureReadResult read = ombrel::ReadCaptureFile(AFileName);
+    ombrel::CaptureReadResult read = ombrel::ReadCaptureFile(ANativeName);
     switch (read.status) {
     case ombrel::CaptureReadStatus::CannotRead:
         ombrel::CurrentDialogs().warning(QStringLiteral("The capture file could not be read:\r\n") +
@@ -246,7 +275,7 @@ bool Tfrm_GraphView::LoadCsv(const QString& AFileName)
     FTimes = std::move(read.points.times);
     FValues = std::move(read.points.values);
     FCount = static_cast<int>(FTimes.size());
-    m_canonicalPath = QFileInfo(AFileName).canonicalFilePath();
+    m_canonicalPath = CanonicalNativePath(ANativeName);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "GraphSpan.h"
 #include "Timestamp.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
@@ -33,6 +34,10 @@ public:
     // file (the same file reached by any path). Returns the viewer shown, or
     // null when the file could not be loaded (the reader told the user why).
     static Tfrm_GraphView* OpenFile(const QString& AFileName, int ASpanMin);
+    // The same for a file named by the system's own bytes (a name from the
+    // command line), which need not be valid text; the window shows the name
+    // decoded as well as it can be.
+    static Tfrm_GraphView* OpenNativeFile(const QByteArray& ANativeName, int ASpanMin);
     // Sets the class-wide options and redraws every open viewer.
     static void SetViewOptions(bool ADark, bool AAverageLine);
     static bool Dark() { return FDark; }
@@ -91,6 +96,11 @@ protected:
 
 private:
     Tfrm_GraphView();
+    // AFileName is the name shown, ANativeName the same name as the system
+    // has it.
+    static Tfrm_GraphView* OpenFileNamed(const QString& AFileName, const QByteArray& ANativeName,
+                                         int ASpanMin);
+    bool LoadNamedCsv(const QString& AFileName, const QByteArray& ANativeName);
     void BuildControls();
     void ConnectHandlers();
     void LayOut();
@@ -107,7 +117,7 @@ private:
     QString FFileName;
     // The file as the file system names it, to find the viewer of the same
     // file whatever path reaches it.
-    QString m_canonicalPath;
+    QByteArray m_canonicalPath;
     std::vector<ombrel::Timestamp> FTimes;
     std::vector<double> FValues;
     int FCount = 0;
