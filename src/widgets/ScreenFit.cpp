@@ -257,6 +257,11 @@ void WindowPlacer::place()
 
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)
 {
+    // On another monitor the window may keep as much of its layout's
+    // minimum as that monitor has room for.
+    if (watched == m_window && event->type() == QEvent::ScreenChangeInternal &&
+        m_layoutMinimum.isValid())
+        setLayoutMinimum(m_layoutMinimum);
     if (watched == m_window && !m_framed && m_window->isVisible()) {
         switch (event->type()) {
         case QEvent::Move:
