@@ -6,19 +6,16 @@
 
 #include "Dialogs.h"
 #include "Registry.h"
+#include "ScreenFit.h"
 #include "SettingsForm.h"
 #include "SettingsKey.h"
 #include "Text.h"
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -26,43 +23,6 @@ namespace {
 QString Key()
 {
     return QString::fromUtf16(ombrel::REG_KEY_PATH);
-}
-
-// The monitor a window belongs to: the one it overlaps most, else the one
-// nearest to it.
-const QScreen* NearestScreen(const QRect& window)
-{
-    const QScreen* best = nullptr;
-    qint64 bestOverlap = 0;
-    qint64 bestDistance = std::numeric_limits<qint64>::max();
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect area = screen->geometry();
-        const QRect overlap = area.intersected(window);
-        const qint64 overlapArea = qint64(overlap.width()) * overlap.height();
-        const qint64 dx = std::max({0, area.left() - window.right(), window.left() - area.right()});
-        const qint64 dy = std::max({0, area.top() - window.bottom(), window.top() - area.bottom()});
-        const qint64 distance = dx * dx + dy * dy;
-        if (overlapArea > bestOverlap ||
-            (bestOverlap == 0 && overlapArea == 0 && distance < bestDistance)) {
-            best = screen;
-            bestOverlap = overlapArea;
-            bestDistance = distance;
-        }
-    }
-    return best ? best : QGuiApplication::primaryScreen();
-}
-
-// One edge pair of the move into the work area: the far edge first, then
-// the near edge, judged where the first rule put it, so that a window larger
-// than the area keeps its title and left edge on the monitor.
-int IntoArea(int start, int length, int areaStart, int areaLength)
-{
-    int placed = start;
-    if (start + length > areaStart + areaLength)
-        placed = areaStart + areaLength - length;
-    if (placed < areaStart)
-        placed = areaStart;
-    return placed;
 }
 
 } // namespace
@@ -91,22 +51,7 @@ void Tfrm_framework::LoadSettingsFromRegistry()
     if (reg.ValueExists(defaultInterval))
         seHowLong->setValue(reg.ReadInteger(defaultInterval));
 
-    // A place needs both corners; a lone one would be forgotten at the show,
-    // which centres the window.
-    const QString top = QStringLiteral("FormTop");
-    const QString left = QStringLiteral("FormLeft");
-    const QString width = QStringLiteral("FormWidth");
-    const QString height = QStringLiteral("FormHeight");
-    if (reg.ValueExists(top) && reg.ValueExists(left))
-        m_explicitPlacement = true;
-    if (reg.ValueExists(top))
-        move(x(), reg.ReadInteger(top));
-    if (reg.ValueExists(left))
-        move(reg.ReadInteger(left), y());
-    if (reg.ValueExists(width))
-        resize(reg.ReadInteger(width), this->height());
-    if (reg.ValueExists(height))
-        resize(this->width(), reg.ReadInteger(height));
+    LoadWindowBounds(reg);
 
     const QString maximized = QStringLiteral("FormMaximized");
     if (reg.ValueExists(maximized) && reg.ReadBool(maximized))
@@ -147,6 +92,51 @@ void Tfrm_framework::LoadSettingsFromRegistry()
         }
     }
     reg.CloseKey();
+}
+
+void Tfrm_framework::LoadWindowBounds(ombrel::TRegistry& reg)
+{
+    // A place needs both corners; a lone one would be forgotten at the show,
+    // which centres the window. Stored values may be anything a 32-bit
+    // integer holds: the placer brings them onto a monitor at once (so that
+    // the window never holds a size larger than the screen) and again when
+    // shown, once its frame is known.
+    const QString top = QStringLiteral("FormTop");
+    const QString left = QStringLiteral("FormLeft");
+    const QString width = QStringLiteral("FormWidth");
+    const QString height = QStringLiteral("FormHeight");
+    ombrel::RequestedBounds bounds{x(), y(), this->width(), this->height()};
+    const bool corner = reg.ValueExists(top) && reg.ValueExists(left);
+    bool sized = false;
+    // What was read before a value that cannot be read still applies.
+    const auto apply = [&] {
+        if (corner) {
+            m_placer->askBounds(bounds);
+            m_placer->place();
+        } else if (sized) {
+            // Centred at the show; until then no larger than the screen.
+            resize(ombrel::FitClientSize(bounds.width, bounds.height, minimumSize(),
+                                         ombrel::WorkAreaOf(this), QMargins()));
+        }
+    };
+    try {
+        if (reg.ValueExists(top))
+            bounds.top = reg.ReadInteger(top);
+        if (reg.ValueExists(left))
+            bounds.left = reg.ReadInteger(left);
+        if (reg.ValueExists(width)) {
+            bounds.width = reg.ReadInteger(width);
+            sized = true;
+        }
+        if (reg.ValueExists(height)) {
+            bounds.height = reg.ReadInteger(height);
+            sized = true;
+        }
+    } catch (...) {
+        apply();
+        throw;
+    }
+    apply();
 }
 
 void Tfrm_framework::SaveSettingsToRegistry()
@@ -202,19 +192,6 @@ void Tfrm_framework::SaveSettingsAtSavePoint()
     } catch (const ombrel::ERegistryException& error) {
         ReportStoreError(error);
     }
-}
-
-void Tfrm_framework::PlaceRestoredWindow()
-{
-    const QRect frame = frameGeometry();
-    const QScreen* nearest = NearestScreen(frame);
-    if (!nearest)
-        return;
-    const QRect area = nearest->availableGeometry();
-    const int left = IntoArea(frame.left(), frame.width(), area.left(), area.width());
-    const int top = IntoArea(frame.top(), frame.height(), area.top(), area.height());
-    if (left != frame.left() || top != frame.top())
-        move(left, top);
 }
 
 void Tfrm_framework::MenuEditSettingsClick()

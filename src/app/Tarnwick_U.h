@@ -42,12 +42,15 @@ class QPainter;
 class QProgressBar;
 class QPushButton;
 class QRectF;
+class QScrollArea;
 class TGraphBox;
 
 namespace ombrel {
 class CaptureFileWriter;
 class ERegistryException;
 class K4Telnet;
+class TRegistry;
+class WindowPlacer;
 } // namespace ombrel
 
 // Longest time polling may go without a received byte before the link
@@ -284,11 +287,12 @@ private:
     void ReportStoreError(const ombrel::ERegistryException& error);
     // Edit > Settings; MenuEditSettingsClick shows what it raises.
     void EditSettings();
-    // Moves a window whose place was restored into the nearest monitor's
-    // work area, without resizing it.
-    void PlaceRestoredWindow();
-    // The settings gave the window its place instead of the screen's centre.
-    bool m_explicitPlacement = false;
+    // Reads the stored bounds into the placer, which brings them onto a
+    // monitor, frame included.
+    void LoadWindowBounds(ombrel::TRegistry& reg);
+    void NameForAccessibility();
+    // Keeps the window on its monitor; holds the bounds a start restored.
+    ombrel::WindowPlacer* m_placer = nullptr;
 
     // Telnet events and their hand-over to the user-interface thread.
     void K4TelnetConnected();
@@ -372,6 +376,8 @@ private:
     };
     std::vector<AnchoredControl> m_anchored;
     QWidget* m_client = nullptr;
+    // Holds m_client; scrolls only on a screen smaller than the layout.
+    QScrollArea* m_scroll = nullptr;
     QSize m_designedClient;
     double m_scale = 1.0;
 };

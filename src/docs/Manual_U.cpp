@@ -1,4 +1,6 @@
 #include "Manual_U.h"
+#include "AccessibleRole.h"
+#include "ScreenFit.h"
 
 #include "Dialogs.h"
 #include "ManualLines.h"
@@ -16,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextDocument>
@@ -73,6 +74,7 @@ void DeleteViewersAtQuit()
 Tfrm_Manual::Tfrm_Manual(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    ombrel::SetAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Ombrel - Manual"));
     setFont(ViewFont());
     QPalette windowPalette = palette();
@@ -148,8 +150,10 @@ void Tfrm_Manual::ShowDocument(const QString& FileName, const QString& ATitle)
     auto viewer = std::make_unique<Tfrm_Manual>();
     viewer->setWindowTitle(QStringLiteral("Ombrel - ") + ATitle);
     viewer->LoadDocument(FileName); // a failure drops the new window
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        viewer->move(screen->availableGeometry().center() - viewer->rect().center());
+    // Centred, and no larger than the screen's work area.
+    auto* placer = new ombrel::WindowPlacer(viewer.get());
+    placer->setLayoutMinimum(viewer->minimumSizeHint());
+    placer->place();
     DeleteViewersAtQuit();
     viewer.release()->show();
 }
