@@ -1,6 +1,7 @@
 #include "Manual_U.h"
 
 #include "Dialogs.h"
+#include "LongWords.h"
 #include "ManualLines.h"
 #include "RtfCodePages.h"
 #include "RtfReader.h"
@@ -170,9 +171,18 @@ void Tfrm_Manual::LoadDocument(const QString& FileName)
 
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(m_plainText ? PlainTextFont() : ViewFont());
-    if (m_plainText || !ombrel::ReadRtf(data, *document)) {
+    const ombrel::RtfResult rtf =
+        m_plainText ? ombrel::RtfResult::NotRtf : ombrel::ReadRtfDocument(data, *document);
+    // A document is shown whole or not at all.
+    if (rtf == ombrel::RtfResult::TooLong)
+        throw DocumentError("Failed to Load Stream");
+    if (rtf == ombrel::RtfResult::NotRtf) {
         QString text;
         if (!ombrel::rtf::DecodePlainText(data, text))
+            throw DocumentError("Failed to Load Stream");
+        text = ombrel::LongWordBreaker().feed(text);
+        const ombrel::RtfLimits limits;
+        if (text.size() > limits.maxCharacters || text.count(u'\n') >= limits.maxParagraphs)
             throw DocumentError("Failed to Load Stream");
         document->setPlainText(text);
     }
