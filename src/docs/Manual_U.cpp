@@ -7,6 +7,7 @@
 #include "RtfReader.h"
 #include "Text.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -128,6 +129,17 @@ Tfrm_Manual::Tfrm_Manual(QWidget* parent) : QWidget(parent, Qt::Window)
 
 Tfrm_Manual::~Tfrm_Manual() = default;
 
+const ombrel::ManualLines& Tfrm_Manual::Lines() const
+{
+    if (m_linesStale || !m_lines) {
+        m_lines = std::make_unique<ombrel::ManualLines>(*Manual_red->document());
+        // Finishing the layout for the index may itself have reported it.
+        m_linesStale = false;
+        ++m_linesMade;
+    }
+    return *m_lines;
+}
+
 void Tfrm_Manual::ShowDocument(const QString& FileName, const QString& ATitle)
 {
     if (!QFileInfo::exists(FileName)) {
@@ -191,9 +203,16 @@ void Tfrm_Manual::LoadDocument(const QString& FileName)
     Manual_red->setAcceptRichText(!m_plainText);
     Manual_red->setFont(document->defaultFont());
     document->setParent(Manual_red);
+    m_lines.reset();
+    m_linesStale = true;
+    m_headingAt = -2;
     Manual_red->setDocument(document.release());
     if (previous && previous->parent() == Manual_red)
         delete previous;
+    // Any new layout (another width, a font) makes the line index stale;
+    // the index is made again when it is next asked.
+    connect(Manual_red->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            [this] { m_linesStale = true; });
 
     QTextCursor start(Manual_red->document());
     start.movePosition(QTextCursor::Start);
@@ -204,16 +223,23 @@ void Tfrm_Manual::LoadDocument(const QString& FileName)
 
 void Tfrm_Manual::FindContents()
 {
+    const ombrel::ManualLines& lines = Lines();
+    // The table's lines change only with the layout.
+    if (m_tocFoundIn == m_linesMade)
+        return;
+    m_tocFoundIn = m_linesMade;
     FTocFirst = -1;
     FTocLast = -1;
     if (m_plainText)
         return;
-    const QTextCursor found =
-        Manual_red->document()->find(CONTENTS_HEADING, 0, QTextDocument::FindCaseSensitively);
-    if (found.isNull())
+    if (m_headingAt == -2) {
+        const QTextCursor found =
+            Manual_red->document()->find(CONTENTS_HEADING, 0, QTextDocument::FindCaseSensitively);
+        m_headingAt = found.isNull() ? -1 : found.selectionStart();
+    }
+    if (m_headingAt < 0)
         return;
-    const ombrel::ManualLines lines(*Manual_red->document());
-    FTocFirst = lines.lineOfPosition(found.selectionStart()) + 1;
+    FTocFirst = lines.lineOfPosition(m_headingAt) + 1;
     std::int32_t line = FTocFirst;
     const std::int32_t count = lines.count();
     while (line < count && !TrimSpaces(lines.text(line)).isEmpty())
@@ -225,7 +251,7 @@ std::int32_t Tfrm_Manual::LineAt(std::int32_t X, std::int32_t Y) const
 {
     (void)X; // the whole width of a line's row belongs to that line
     const qreal documentY = Y + Manual_red->verticalScrollBar()->value();
-    return ombrel::ManualLines(*Manual_red->document()).lineAtY(documentY);
+    return Lines().lineAtY(documentY);
 }
 
 QString Tfrm_Manual::EntryFromText(const QString& S)
@@ -257,7 +283,7 @@ bool Tfrm_Manual::JumpToEntry(const QString& Entry)
     FindContents();
     if (FTocFirst < 0)
         return false;
-    const ombrel::ManualLines lines(*Manual_red->document());
+    const ombrel::ManualLines& lines = Lines();
     // A table that runs to the last line leaves nothing below it to find.
     const int start = lines.lineStart(FTocLast + 1);
     if (start < 0)
@@ -275,12 +301,12 @@ bool Tfrm_Manual::JumpToEntry(const QString& Entry)
 
 std::int32_t Tfrm_Manual::LineCount() const
 {
-    return ombrel::ManualLines(*Manual_red->document()).count();
+    return Lines().count();
 }
 
 QString Tfrm_Manual::LineText(std::int32_t Line) const
 {
-    return ombrel::ManualLines(*Manual_red->document()).text(Line);
+    return Lines().text(Line);
 }
 
 std::int32_t Tfrm_Manual::FirstVisibleLine() const
