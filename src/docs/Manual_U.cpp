@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -41,17 +40,20 @@ QFont ViewFont()
     return font;
 }
 
-// Consolas where it is installed, the nearest monospaced font elsewhere.
+// Consolas where the font database has it as a fixed-pitch face, the
+// desktop's own fixed-pitch face elsewhere. The database is asked, not the
+// font matched for a name: a substitute for a missing family may be any
+// face at all.
 QFont PlainTextFont()
 {
-    QFont font(QStringLiteral("Consolas"));
+    const QString consolas = QStringLiteral("Consolas");
+    QFont font =
+        QFontDatabase::families().contains(consolas) && QFontDatabase::isFixedPitch(consolas)
+            ? QFont(consolas)
+            : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(13);
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(13);
-    }
     return font;
 }
 
