@@ -20,7 +20,7 @@ struct RtfLimits
     // What a document may hold. Past any of these it is refused rather than
     // cut; within them the viewer lays it out in a second or so. Paragraph
     // ends count as characters.
-    qsizetype maxCharacters = 1024 * 1024;
+    qsizetype maxCharacters = 512 * 1024;
     qsizetype maxParagraphs = 100'000;
     // Runs of text in one character format (the layout shapes each alone).
     qsizetype maxRuns = 50'000;
