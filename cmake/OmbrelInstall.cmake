@@ -5,8 +5,12 @@
 #   bin/tarnwick                -> ../lib/ombrel/Tarnwick
 #   bin/ombrel-k4sim            -> ../lib/ombrel/k4sim
 #   share/applications/         the menu entry
+#   share/mime/packages/        the capture's file type
 #   share/icons/hicolor/...     the icon
 #   share/metainfo/             the AppStream metadata
+#   share/doc/ombrel/, share/man/man1/
+#                               the copyright, the changelog and the manual
+#                               pages (cmake/OmbrelDebianDocs.cmake)
 #
 # The launchers are relative links, so the tree can be installed under any
 # prefix (or DESTDIR) and the running program, which finds its folder through
@@ -28,6 +32,16 @@ set(OMBREL_PROGRAM_FILES
 )
 
 install(TARGETS Tarnwick k4sim RUNTIME DESTINATION ${OMBREL_PROGRAM_DIR})
+# A stripped install (the package's) also drops the compiler's notes, as
+# Debian's own packaging does: nothing runs or debugs with them.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(exe Tarnwick k4sim)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${OMBREL_PROGRAM_DIR}/\${exe}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 if(OMBREL_PROGRAM_FILES)
   install(FILES ${OMBREL_PROGRAM_FILES} DESTINATION ${OMBREL_PROGRAM_DIR})
 endif()
@@ -47,12 +61,19 @@ endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${OMBREL_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Debian's shared-mime-info and desktop-file-utils watch these folders with
+# dpkg triggers, so the package needs no scripts of its own to make the
+# system's file type and menu databases know it.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${OMBREL_APP_ID}.mime.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${OMBREL_APP_ID}.xml)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ombrel.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/${OMBREL_APP_ID}.metainfo.xml
   ${CMAKE_BINARY_DIR}/packaging/${OMBREL_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${OMBREL_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+include(${CMAKE_CURRENT_LIST_DIR}/OmbrelDebianDocs.cmake)
 
 # What the install test expects in the program folder besides the two
 # executables, one file name a line.

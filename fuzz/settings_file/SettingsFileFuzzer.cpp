@@ -1,6 +1,7 @@
 // The settings file text over any bytes. What parses must write back as
 // text that parses again to the same text and values (the write-back is
-// stable), and a value set in it must read back exactly after a write and a
+// stable), the same text exported in UTF-16 either way round must read as
+// it, and a value set in it must read back exactly after a write and a
 // parse, while setting a value to what it is leaves the text as it was.
 //
 // Input: the file; its last bytes after a final zero byte, when there is
@@ -12,6 +13,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringEncoder>
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(again.has_value(), "what was read parses again once written");
     Require(again->serialize() == written, "a second write gives the same text");
     Require(again->hasSection() == doc->hasSection(), "the section survives a write");
+    for (const QStringConverter::Encoding encoding :
+         {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        const std::optional<RegistryDocument> exported =
+            RegistryDocument::parse(encoder.encode(QString::fromUtf8(written)), SECTION);
+        Require(exported.has_value(), "a UTF-16 export of the text parses");
+        Require(exported->serialize() == written, "a UTF-16 export reads as the same text");
+    }
     for (const QString& name : NAMES) {
         const RegValue* before = doc->find(name);
         const RegValue* after = again->find(name);

@@ -25,8 +25,12 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
-            QMessageBox::critical(nullptr, ombrel::ApplicationTitle(),
-                                  QString::fromUtf8(error.what()));
+            // Messages break their lines with carriage returns; the box
+            // wants line feeds.
+            QString text = QString::fromUtf8(error.what());
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            text.replace(u'\r', u'\n');
+            QMessageBox::critical(nullptr, ombrel::ApplicationTitle(), text);
         }
         return false;
     }
@@ -48,8 +52,13 @@ int main(int argc, char** argv)
 
     Tfrm_framework mainWindow;
     mainWindow.show();
-    // Files named on the command line open once the main window is up.
-    const QStringList files = app.arguments().mid(1);
+    // Files named on the command line open once the main window is up. The
+    // names are taken as the system's bytes, not as arguments() decodes them:
+    // a name that is not valid UTF-8 would not survive the round trip. Qt's
+    // own options have already been taken out of argv.
+    QList<QByteArray> files;
+    for (int i = 1; i < argc; ++i)
+        files.append(QByteArray(argv[i]));
     if (!files.isEmpty())
         QTimer::singleShot(0, &mainWindow,
                            [&mainWindow, files] { mainWindow.OpenCaptureFiles(files); });

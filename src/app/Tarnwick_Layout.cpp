@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
@@ -55,9 +56,19 @@ void Tfrm_framework::BuildControls()
     setFont(DesignFont({u"Tahoma", u"DejaVu Sans Condensed", u"Liberation Sans"},
                        ScaledLength(FONT_PIXELS)));
 
-    m_client = new QWidget(this);
-    setCentralWidget(m_client);
+    // The controls keep their designed places; on a screen smaller than
+    // the layout the window shrinks and the client area scrolls, so that
+    // every control can still be reached.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_client = new QWidget;
     m_designedClient = QSize(ScaledLength(CLIENT_WIDTH), ScaledLength(CLIENT_HEIGHT));
+    m_client->setMinimumSize(m_designedClient);
+    m_scroll->setWidget(m_client);
+    setCentralWidget(m_scroll);
     m_client->installEventFilter(this);
 
     auto panel = [this](int l, int t, int w, int h) {
@@ -272,6 +283,7 @@ void Tfrm_framework::BuildControls()
         m_anchored.push_back({b, b->geometry(), Anchor::BottomLeft});
 
     BuildMenu();
+    NameForAccessibility();
     // The client area has its designed size; the menu bar comes on top.
     resize(m_designedClient.width(), m_designedClient.height() + menuBar()->sizeHint().height());
 }

@@ -7,6 +7,7 @@
 #include "GraphView_U.h"
 #include "K4Source.h"
 #include "Numbers.h"
+#include "ScreenFit.h"
 #include "TGraphBox.h"
 
 #include <QAction>
@@ -15,7 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <QScrollArea>
 
 namespace {
 constexpr int MIN_GRAPH_HEIGHT = 200; // at 96 dpi
@@ -96,9 +97,22 @@ void Tfrm_framework::FormCreate()
 
     // The graph box stretches with the window, so this keeps it at least
     // MIN_GRAPH_HEIGHT tall at 96 dpi (scaled with the screen).
+    // On a screen too small for that the window's own minimum is what fits,
+    // and the client area scrolls instead (ombrel::WindowPlacer).
     const double ppi = logicalDpiX();
     const int minGraph = static_cast<int>(ombrel::RoundHalfEven(MIN_GRAPH_HEIGHT * ppi / 96.0));
-    setMinimumSize(width(), height() + minGraph - Graph_pbx->height());
+    const int shorter = Graph_pbx->height() - minGraph;
+    m_client->setMinimumSize(m_designedClient.width(), m_designedClient.height() - shorter);
+    m_placer = new ombrel::WindowPlacer(this);
+    // Scroll bars only where the layout does not fit; where it fits they
+    // could only cover the controls' edges.
+    m_placer->setOnPlaced([this] {
+        const Qt::ScrollBarPolicy policy =
+            m_placer->layoutFits() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        m_scroll->setHorizontalScrollBarPolicy(policy);
+        m_scroll->setVerticalScrollBarPolicy(policy);
+    });
+    m_placer->setLayoutMinimum(QSize(width(), height() - shorter));
 
     ShowingStoreErrors(&Tfrm_framework::LoadSettingsFromRegistry);
     // The viewers keep their own copy of the View options.
@@ -119,15 +133,10 @@ void Tfrm_framework::showEvent(QShowEvent* event)
 
 void Tfrm_framework::FormShow()
 {
-    if (isMaximized()) {
-        // A maximized window fills its monitor; its normal bounds stand.
-    } else if (m_explicitPlacement) {
-        PlaceRestoredWindow();
-    } else if (const QScreen* shown = screen()) {
-        QRect placed = frameGeometry();
-        placed.moveCenter(shown->availableGeometry().center());
-        move(placed.topLeft());
-    }
+    // Restored bounds are brought onto their monitor, else the window is
+    // centred; either way it fits the work area, frame included. A
+    // maximized window fills its monitor and its normal bounds stand.
+    m_placer->place();
 
     // The port box is never enabled, so with an address present the
     // window's default focus stands.

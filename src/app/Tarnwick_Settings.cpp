@@ -4,8 +4,7 @@
 
 #include "Tarnwick_U.h"
 
-#include "MainWindowSettings.h"
-#include "ScreenPlacement.h"
+#include "ScreenFit.h"
 #include "Text.h"
 
 #include <QAbstractButton>
@@ -29,9 +28,7 @@ void Tfrm_framework::LoadSettingsFromRegistry()
         PortAddress->setText(*s.port);
     if (s.interval)
         seHowLong->setValue(*s.interval);
-    m_explicitPlacement = s.placeStored;
-    move(s.left.value_or(x()), s.top.value_or(y()));
-    resize(s.width.value_or(width()), s.height.value_or(height()));
+    LoadWindowBounds(s);
     if (s.maximized.value_or(false))
         setWindowState(windowState() | Qt::WindowMaximized);
     if (s.averageLine)
@@ -45,6 +42,27 @@ void Tfrm_framework::LoadSettingsFromRegistry()
     m_spanButtons->span().SpanMin = std::max(0, SpanGroup->checkedId());
     if (error)
         throw *error;
+}
+
+void Tfrm_framework::LoadWindowBounds(const ombrel::MainWindowSettings& stored)
+{
+    // A place needs both corners; a lone one would be forgotten at the show,
+    // which centres the window. Stored values may be anything a 32-bit
+    // integer holds: the placer brings them onto a monitor at once (so that
+    // the window never holds a size larger than the screen) and again when
+    // shown, once its frame is known. What was read before a value that
+    // could not be read still applies.
+    const ombrel::RequestedBounds bounds{stored.left.value_or(x()), stored.top.value_or(y()),
+                                         stored.width.value_or(width()),
+                                         stored.height.value_or(height())};
+    if (stored.placeStored) {
+        m_placer->askBounds(bounds);
+        m_placer->place();
+    } else if (stored.width || stored.height) {
+        // Centred at the show; until then no larger than the screen.
+        resize(ombrel::FitClientSize(bounds.width, bounds.height, minimumSize(),
+                                     ombrel::WorkAreaOf(this), QMargins()));
+    }
 }
 
 void Tfrm_framework::SaveSettingsToRegistry()
@@ -86,11 +104,6 @@ void Tfrm_framework::ShowingStoreErrors(void (Tfrm_framework::*step)())
 void Tfrm_framework::SaveSettingsAtSavePoint()
 {
     ShowingStoreErrors(&Tfrm_framework::SaveSettingsToRegistry);
-}
-
-void Tfrm_framework::PlaceRestoredWindow()
-{
-    ombrel::MoveIntoNearestWorkArea(*this);
 }
 
 void Tfrm_framework::MenuEditSettingsClick()

@@ -9,16 +9,18 @@
 
 #include "Dialogs.h"
 #include "GraphSpanButtons.h"
+#include "MainWindowSettings.h"
 #include "Station.h"
 #include "StationPrompts.h"
 #include "StationState.h"
 #include "TLed.h"
 #include "WholeNumberSpinBox.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +37,12 @@ class QPainter;
 class QProgressBar;
 class QPushButton;
 class QRectF;
+class QScrollArea;
 class TGraphBox;
+
+namespace ombrel {
+class WindowPlacer;
+} // namespace ombrel
 
 class Tfrm_framework : public QMainWindow, private ombrel::StationPrompts
 {
@@ -173,8 +180,10 @@ public:
 
     // --- Saved-capture viewers (at the live graph's span) and printing. ---
     void MenuFileOpenClick();
-    // The capture files named when the program was started.
-    void OpenCaptureFiles(const QStringList& AFileNames);
+    // Capture files named when the program was started (a file manager
+    // passes the one opened there), each in a viewer of its own; the names
+    // are the command line's bytes, which need not be valid text.
+    void OpenCaptureFiles(const QList<QByteArray>& ANativeNames);
     // Print Chart: the live graph as shown, on one page, in light colours.
     void Print_ButtonClick();
 
@@ -213,11 +222,12 @@ private:
     void SaveSettingsAtSavePoint();
     // Edit > Settings; MenuEditSettingsClick shows what it raises.
     void EditSettings();
-    // Moves a window whose place was restored into the nearest monitor's
-    // work area, without resizing it.
-    void PlaceRestoredWindow();
-    // The settings gave the window its place instead of the screen's centre.
-    bool m_explicitPlacement = false;
+    // Hands the stored bounds to the placer, which brings them onto a
+    // monitor, frame included.
+    void LoadWindowBounds(const ombrel::MainWindowSettings& stored);
+    void NameForAccessibility();
+    // Keeps the window on its monitor; holds the bounds a start restored.
+    ombrel::WindowPlacer* m_placer = nullptr;
 
     // The station's state on the controls: only what changed since the
     // last rendering is touched.
@@ -257,6 +267,8 @@ private:
     };
     std::vector<AnchoredControl> m_anchored;
     QWidget* m_client = nullptr;
+    // Holds m_client; scrolls only on a screen smaller than the layout.
+    QScrollArea* m_scroll = nullptr;
     QSize m_designedClient;
     double m_scale = 1.0;
 };

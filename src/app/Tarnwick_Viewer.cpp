@@ -6,7 +6,9 @@
 #include "GraphView_U.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 void Tfrm_framework::MenuFileOpenClick()
 {
@@ -22,8 +24,17 @@ void Tfrm_framework::MenuFileOpenClick()
     Tfrm_GraphView::OpenFile(*chosen, GraphSpanMinutes());
 }
 
-void Tfrm_framework::OpenCaptureFiles(const QStringList& AFileNames)
+void Tfrm_framework::OpenCaptureFiles(const QList<QByteArray>& ANativeNames)
 {
-    for (const QString& name : AFileNames)
-        Tfrm_GraphView::OpenFile(QFileInfo(name).absoluteFilePath(), GraphSpanMinutes());
+    // Kept as bytes to the end: a name that is not valid text would come
+    // back from a QString as some other name.
+    for (const QByteArray& name : ANativeNames) {
+        std::error_code error;
+        std::filesystem::path path(name.toStdString());
+        std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (!error)
+            path = absolute.lexically_normal();
+        Tfrm_GraphView::OpenNativeFile(QByteArray::fromStdString(path.native()),
+                                       GraphSpanMinutes());
+    }
 }

@@ -4,6 +4,8 @@
 #include "CaptureTextPieces.h"
 #include "LockedFile.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -209,9 +211,8 @@ bool parseSource(const ReadRaw& readRaw, std::uint64_t sizeHint, std::size_t chu
     const std::uint64_t textBytes =
         source.encoding() == TextEncoding::EightBit ? sizeHint : sizeHint / 2;
     reserveFor(textBytes, points);
-    // A short file needs no piece of a megabyte. The floor keeps a file that
-    // grows while it is read (a capture being written) from being read in
-    // tiny pieces.
+    // A short file needs no piece of a megabyte. The floor keeps a size that
+    // was not known (0) from making tiny pieces.
     constexpr std::uint64_t SMALLEST_FULL_PIECE = 64 * 1024;
     chunkBytes = static_cast<std::size_t>(
         std::min<std::uint64_t>(chunkBytes, std::max(textBytes + 1, SMALLEST_FULL_PIECE)));
@@ -255,13 +256,31 @@ CapturePoints ParseCaptureBytes(std::string_view bytes, std::size_t chunkBytes, 
 
 CaptureReadResult ReadCaptureFile(const QString& path)
 {
+    return ReadCaptureFile(QFile::encodeName(path));
+}
+
+CaptureReadResult ReadCaptureFile(const QByteArray& nativePath)
+{
     CaptureReadResult result;
-    LockedFile file = LockedFile::openShared(path, result.error);
-    const bool read =
-        file.isOpen() &&
-        parseSource([&](char* out, std::size_t size) { return file.read(out, size, result.error); },
-                    file.sizeHint(), CAPTURE_READ_CHUNK_BYTES, CaptureRowPath::WriterRowsFirst,
-                    CaptureThreads::Helpers, result.points);
+    LockedFile file = LockedFile::openShared(nativePath, result.error);
+    // The file as it stood when it was opened: what is appended meanwhile is
+    // not waited for, so a file that never stops growing still ends.
+    std::uint64_t left = file.isOpen() ? file.sizeHint() : 0;
+    const std::uint64_t size = left;
+    const bool read = file.isOpen() &&
+                      parseSource(
+                          [&](char* out, std::size_t wanted) -> std::ptrdiff_t {
+                              const auto n =
+                                  static_cast<std::size_t>(std::min<std::uint64_t>(wanted, left));
+                              if (n == 0)
+                                  return 0;
+                              const std::ptrdiff_t got = file.read(out, n, result.error);
+                              if (got > 0)
+                                  left -= static_cast<std::uint64_t>(got);
+                              return got;
+                          },
+                          size, CAPTURE_READ_CHUNK_BYTES, CaptureRowPath::WriterRowsFirst,
+                          CaptureThreads::Helpers, result.points);
     if (!read) {
         result.status = CaptureReadStatus::CannotRead;
         result.points = {};

@@ -20,6 +20,7 @@
 
 #include "Timestamp.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <string_view>
@@ -55,7 +56,11 @@ inline constexpr std::size_t CAPTURE_READ_CHUNK_BYTES = 1 << 20;
 inline constexpr std::size_t CAPTURE_MAX_LINE_BYTES = 4096;
 
 // Opens the file with the shared capture lock (refused while a capture is
-// being written to it), reads all of it and parses it.
+// being written to it), reads it as far as it reached when it was opened and
+// parses it. Anything but a regular file (a named pipe, a device, a folder)
+// is refused unread. nativePath is the system's own bytes, which need not be
+// valid text.
+CaptureReadResult ReadCaptureFile(const QByteArray& nativePath);
 CaptureReadResult ReadCaptureFile(const QString& path);
 
 // How rows are read. Both give the same points for every file; the lenient

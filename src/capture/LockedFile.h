@@ -32,7 +32,10 @@ public:
     // On failure: not open, error set. nativePath is the system's own bytes.
     static LockedFile createExclusive(const QByteArray& nativePath, QString& error);
     static LockedFile createExclusive(const QString& path, QString& error);
-    // Opens the file for reading with the shared lock.
+    // Opens the file for reading with the shared lock. Only a regular file
+    // is opened: a named pipe, a device, a socket or a folder is refused
+    // with a reason that says what it is, and nothing ever waits for one.
+    static LockedFile openShared(const QByteArray& nativePath, QString& error);
     static LockedFile openShared(const QString& path, QString& error);
 
     bool isOpen() const { return m_fd >= 0; }

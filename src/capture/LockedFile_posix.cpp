@@ -1,8 +1,10 @@
 // POSIX back-end of LockedFile: open(2) with O_CLOEXEC (and O_NOFOLLOW for
-// the writer), flock(2) for the capture lock, write(2) + fdatasync(2) for
-// durable lines, fsync(2) of the folder for a durable new file. flock rather than fcntl record
-// locks: flock locks belong to the open file, so a viewer in the same process as the running
-// capture is refused too, and closing the viewer's descriptor cannot drop the writer's lock.
+// the writer, O_NONBLOCK for the reader), flock(2) for the capture lock,
+// write(2) + fdatasync(2) for durable lines, fsync(2) of the folder for a
+// durable new file. flock rather than fcntl record locks: flock locks belong
+// to the open file, so a viewer in the same process as the running capture
+// is refused too, and closing the viewer's descriptor cannot drop the
+// writer's lock.
 
 #include "LockedFile.h"
 
@@ -89,6 +91,23 @@ void syncFolderOf(const QByteArray& path)
     closeFd(fd);
 }
 
+// Why a file that is not a regular file is not read: what it is instead.
+// A folder keeps the system's own words.
+QString NotARegularFileText(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return errorText(EISDIR);
+    if (S_ISFIFO(mode))
+        return QStringLiteral("It is a named pipe, not a file");
+    if (S_ISCHR(mode))
+        return QStringLiteral("It is a character device, not a file");
+    if (S_ISBLK(mode))
+        return QStringLiteral("It is a block device, not a file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("It is a socket, not a file");
+    return QStringLiteral("It is not a regular file");
+}
+
 } // namespace
 
 QString FileInUseText()
@@ -164,15 +183,48 @@ LockedFile LockedFile::createExclusive(const QByteArray& nativePath, QString& er
 
 LockedFile LockedFile::openShared(const QString& path, QString& error)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = openFile(name, O_RDONLY, error);
+    return openShared(QFile::encodeName(path), error);
+}
+
+LockedFile LockedFile::openShared(const QByteArray& nativePath, QString& error)
+{
+    // A named pipe blocks open(2) until someone writes to it, and a device
+    // such as /dev/zero never ends: a reader must not touch either. Most are
+    // turned away by their name, without being opened at all (opening some
+    // devices does something). What was opened is asked again, so that a
+    // name swapped in between cannot slip one in, and it was opened without
+    // waiting, so that even then nothing blocks.
+    struct stat st;
+    if (::stat(nativePath.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = NotARegularFileText(st.st_mode);
+        return {};
+    }
+    const int fd = openFile(nativePath, O_RDONLY | O_NONBLOCK | O_NOCTTY, error);
     if (fd < 0)
         return {};
+    if (::fstat(fd, &st) != 0) {
+        error = errorText(errno);
+        closeFd(fd);
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = NotARegularFileText(st.st_mode);
+        closeFd(fd);
+        return {};
+    }
+    // A regular file's reads wait for the disk alone; the flag is taken off
+    // so that they are plain blocking reads again.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = errorText(errno);
+        closeFd(fd);
+        return {};
+    }
     if (!lockFile(fd, LOCK_SH, error)) {
         closeFd(fd);
         return {};
     }
-    return LockedFile(fd, name, false);
+    return LockedFile(fd, nativePath, false);
 }
 
 bool LockedFile::appendDurably(std::string_view bytes, QString& error)

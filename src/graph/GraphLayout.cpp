@@ -1,6 +1,7 @@
 #include "GraphLayout.h"
 
 #include "GraphReduce.h"
+#include "GraphTimeAxis.h"
 #include "Numbers.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@ constexpr double MAX_DASHES = 1 << 20;
 // The value axis stays within these bounds, so that its length is a finite
 // double; values beyond lie outside the plot.
 constexpr double MAX_AXIS_VALUE = 1e300;
-// Times with ticks lie within this many days of the origin.
-constexpr double MAX_TICK_DAYS = 1e8;
 // A range narrower than this part of its values' size would be lost to
 // rounding (a step of 0.25 vanishes beside 3e15).
 constexpr double MIN_RELATIVE_RANGE = 0x1p-40;
@@ -136,61 +135,6 @@ void LayoutValueGrid(const TGraphTextMetrics& m, TGraphLayout& g)
         line.Label = {QPointF(x, line.Y - g.LineH / 2), label, TGraphFont::Label,
                       &TGraphColors::Sub};
         g.ValueLines.push_back(line);
-    }
-}
-
-void LayoutTimeGrid(const TGraphTextMetrics& m, TGraphLayout& g)
-{
-    const double s = g.Scale;
-    const double rangeSec = (g.T1 - g.T0) * SECS_PER_DAY;
-    const double fits =
-        g.Plot.width() / (m.Width(QStringLiteral("00:00:00"), TGraphFont::Label) + 24 * s);
-    g.StepSec = SECS_PER_DAY;
-    for (int st : TIME_STEPS) {
-        // A range read from day fractions carries a few microseconds of
-        // rounding; without the allowance a range of exactly ten steps could
-        // fall to the next coarser step.
-        if (fits >= rangeSec / st - 1e-6) {
-            g.StepSec = st;
-            break;
-        }
-    }
-    // Times this far from the origin (some 270,000 years) get no ticks: their
-    // seconds, and the milliseconds their labels are read from, would no
-    // longer fit a 64-bit count.
-    if (!(std::abs(g.T0) < MAX_TICK_DAYS) || !(std::abs(g.T1) < MAX_TICK_DAYS)) {
-        return;
-    }
-    // A range of years would otherwise put thousands of lines on a pixel;
-    // more ticks than two per pixel show nothing more.
-    const std::size_t maxTicks =
-        std::max<std::size_t>(64, 2 * static_cast<std::size_t>(std::max(0.0, g.Plot.width())));
-    // A label centred under a tick at either end of the plot would reach
-    // past the panel, and at the right past the picture's edge: it is moved
-    // in to end at the inner side of the panel's border (drawn GridWidth
-    // wide about a pixel centre), its tick staying where it is.
-    const double halfBorder = g.GridWidth / 2.0;
-    const double innerLeft = PixelCentre(g.Cell.left()) + halfBorder;
-    const double innerRight = PixelCentre(g.Cell.right()) - halfBorder;
-    const double step = g.StepSec;
-    auto k = static_cast<std::int64_t>(std::ceil(g.T0 * SECS_PER_DAY / step - 0.000001));
-    while (static_cast<double>(k) * step <= g.T1 * SECS_PER_DAY + 0.000001 &&
-           g.TimeTicks.size() < maxTicks) {
-        const std::int64_t seconds = k * g.StepSec;
-        TTimeTick tick;
-        tick.T = static_cast<double>(seconds) / SECS_PER_DAY;
-        tick.X = g.XOf(tick.T);
-        tick.IsMidnight = seconds % SECS_PER_DAY == 0;
-        tick.Line = {QPointF(tick.X, g.Plot.top()), QPointF(tick.X, g.Plot.bottom()),
-                     tick.IsMidnight ? &TGraphColors::Date : &TGraphColors::Grid};
-        const QString label = FormatDateTime(
-            tick.IsMidnight ? QStringView(PATTERN_MONTH_DAY) : QStringView(PATTERN_CLOCK), tick.T);
-        const double width = m.Width(label, TGraphFont::Label);
-        const double x = std::max(innerLeft, std::min(tick.X - width / 2, innerRight - width));
-        tick.Label = {QPointF(x, g.Plot.bottom() + 4 * s), label, TGraphFont::Label,
-                      &TGraphColors::Sub};
-        g.TimeTicks.push_back(tick);
-        ++k;
     }
 }
 

@@ -30,6 +30,38 @@ double PixelCentre(double v);
 inline constexpr std::array<int, 18> TIME_STEPS{
     1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
 
+// Steps of the time grid for ranges too long for TIME_STEPS, finest first:
+// lines on midnights UTC every one or two days, on Mondays every one or two
+// weeks, on the first of every 1, 2, 3 or 6 months (months counted from
+// January) and on the first of January of years divisible by the count.
+enum class TDateUnit
+{
+    Day,
+    Week,
+    Month,
+    Year
+};
+
+struct TDateStep
+{
+    TDateUnit Unit = TDateUnit::Day;
+    int Count = 1;
+    friend bool operator==(const TDateStep&, const TDateStep&) = default;
+};
+
+// The year steps go on until a step is longer than any range that gets
+// ticks, so that the last one leaves at most one line.
+inline constexpr std::array<TDateStep, 26> DATE_STEPS{
+    {{TDateUnit::Day, 1},       {TDateUnit::Day, 2},      {TDateUnit::Week, 1},
+     {TDateUnit::Week, 2},      {TDateUnit::Month, 1},    {TDateUnit::Month, 2},
+     {TDateUnit::Month, 3},     {TDateUnit::Month, 6},    {TDateUnit::Year, 1},
+     {TDateUnit::Year, 2},      {TDateUnit::Year, 5},     {TDateUnit::Year, 10},
+     {TDateUnit::Year, 20},     {TDateUnit::Year, 50},    {TDateUnit::Year, 100},
+     {TDateUnit::Year, 200},    {TDateUnit::Year, 500},   {TDateUnit::Year, 1000},
+     {TDateUnit::Year, 2000},   {TDateUnit::Year, 5000},  {TDateUnit::Year, 10000},
+     {TDateUnit::Year, 20000},  {TDateUnit::Year, 50000}, {TDateUnit::Year, 100000},
+     {TDateUnit::Year, 200000}, {TDateUnit::Year, 500000}}};
+
 enum class TGraphFont
 {
     Label,
@@ -140,7 +172,12 @@ struct TGraphLayout
     bool Blank = false;
 
     std::vector<TValueLine> ValueLines;
+    // The first TIME_STEPS entry whose intervals fit the labels, 86400 when
+    // none does. A range too long even for daily lines then gets them on the
+    // boundaries of DateStep, the finest step whose labels, as measured,
+    // keep apart; shorter ranges leave DateStep at one day.
     int StepSec = 86400;
+    TDateStep DateStep;
     std::vector<TTimeTick> TimeTicks;
 
     double MinGap = 0; // days

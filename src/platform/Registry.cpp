@@ -4,7 +4,6 @@
 #include "RegistryFormat.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
@@ -40,17 +39,6 @@ QString RelativeKey(const QString& key)
         }
     }
     return relative;
-}
-
-std::optional<QByteArray> ReadWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
 }
 
 } // namespace
@@ -96,11 +84,11 @@ bool TRegistry::OpenKeyReadOnly(const QString& key)
     const QString path = KeyFilePath(key);
     if (path.isEmpty())
         return false;
-    const std::optional<QByteArray> bytes = ReadWholeFile(path);
-    if (!bytes)
+    QByteArray bytes;
+    if (ReadRegularFile(path, bytes) != FileRead::Read)
         return false;
     const QString section = QStringLiteral("HKEY_CURRENT_USER\\") + RelativeKey(key);
-    std::optional<RegistryDocument> doc = RegistryDocument::parse(*bytes, section);
+    std::optional<RegistryDocument> doc = RegistryDocument::parse(bytes, section);
     if (!doc || !doc->hasSection())
         return false;
     m->doc = std::move(*doc);
@@ -122,32 +110,42 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     if (!m->lock.acquire(path + QStringLiteral(".lock")))
         return false;
 
-    // A temporary file beside the store while the lock is free was left by
-    // a save that never finished.
-    const QString fileName = QFileInfo(path).fileName();
-    QDir dir(folder);
-    for (const QString& stale : dir.entryList(
-             {fileName + QStringLiteral(".??????"), fileName + QStringLiteral(".bad.??????")},
-             QDir::Files | QDir::Hidden))
-        dir.remove(stale);
+    // A save cut off while it held the lock left the temporary file that
+    // the lock names; that one goes, and no look-alike a person made.
+    m->lock.removeLeftover();
 
     // Read under the lock, so that what is written back holds every value
     // another copy saved before.
+    // A settings file that is a link (as dotfile managers make them) stays
+    // one: the new copy is written beside the file it points to and renamed
+    // over that.
+    const QString target = FollowLinks(path);
     const QString section = QStringLiteral("HKEY_CURRENT_USER\\") + RelativeKey(key);
     RegistryDocument doc;
     std::optional<QByteArray> unreadable;
-    if (QFileInfo::exists(path)) {
-        const std::optional<QByteArray> bytes = ReadWholeFile(path);
-        std::optional<RegistryDocument> parsed =
-            bytes ? RegistryDocument::parse(*bytes, section) : std::nullopt;
-        if (!bytes) {
-            m->lock.release();
-            return false;
-        }
-        if (parsed)
+    QByteArray bytes;
+    const FileRead read = target.isEmpty() ? FileRead::Refused : ReadRegularFile(target, bytes);
+    // The rename would replace a file the user marked read-only, or a
+    // superuser would write into a folder so marked: such a key cannot be
+    // opened for writing.
+    if (read != FileRead::Refused && (!MayWrite(QFileInfo(target).absolutePath()) ||
+                                      (read == FileRead::Read && !MayWrite(target)))) {
+        m->lock.release();
+        return false;
+    }
+    switch (read) {
+    case FileRead::Missing:
+        break;
+    case FileRead::Refused:
+        // Not a file this store may read, so not one it may replace.
+        m->lock.release();
+        return false;
+    case FileRead::Read:
+        if (std::optional<RegistryDocument> parsed = RegistryDocument::parse(bytes, section))
             doc = std::move(*parsed);
         else
-            unreadable = *bytes;
+            unreadable = bytes;
+        break;
     }
     if (!canCreate && (unreadable || !doc.hasSection())) {
         m->lock.release();
@@ -156,7 +154,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     doc.setSection(section);
     m->doc = std::move(doc);
     m->unreadable = std::move(unreadable);
-    m->path = path;
+    m->path = target;
     m->open = true;
     m->writable = true;
     m->dirty = false;
@@ -180,8 +178,8 @@ void TRegistry::CloseKey()
         // What a person wrote into a file that no longer parses is kept
         // beside the new one, never dropped.
         if (unreadable)
-            ok = ReplaceFileAtomically(path + QStringLiteral(".bad"), *unreadable, error);
-        ok = ok && ReplaceFileAtomically(path, bytes, error);
+            ok = ReplaceFileAtomically(path + QStringLiteral(".bad"), *unreadable, m->lock, error);
+        ok = ok && ReplaceFileAtomically(path, bytes, m->lock, error);
     }
     m->lock.release();
     m->open = false;

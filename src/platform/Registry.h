@@ -35,10 +35,12 @@ public:
     TRegistry& operator=(const TRegistry&) = delete;
 
     // Opens an existing key for reading; false when it does not exist or
-    // its file cannot be read or parsed.
+    // its file cannot be read or parsed, or is no regular file.
     bool OpenKeyReadOnly(const QString& key);
     // Opens the key for writing, creating it when canCreate; false when it
-    // cannot be opened or created.
+    // cannot be opened or created: its file is no regular file, or it or
+    // its folder is marked read-only. A file that is a link is written
+    // where the link points.
     bool OpenKey(const QString& key, bool canCreate);
     // Writes a key opened for writing back to its file when anything was
     // written; a failure raises "Failed to set data for '<name>'" with the

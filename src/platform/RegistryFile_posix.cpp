@@ -6,9 +6,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +24,12 @@ namespace {
 
 constexpr int LOCK_WAIT_MS = 5000;
 constexpr int LOCK_POLL_MS = 2;
+// A temporary file is "<file>.~saving-" and sixteen hex digits: a name no
+// person gives a file, and one the lock file names before it exists.
+constexpr char TEMP_MARKER[] = ".~saving-";
+constexpr int TEMP_DIGITS = 16;
+constexpr qsizetype MAX_NOTE_BYTES = 8192;
+constexpr int MAX_LINKS = 40; // as the kernel follows at most
 
 QString errorText(int err)
 {
@@ -42,6 +51,28 @@ bool writeAll(int fd, const QByteArray& bytes)
         left -= written;
     }
     return true;
+}
+
+bool isTemporaryName(const QByteArray& path)
+{
+    const qsizetype marker = path.lastIndexOf(TEMP_MARKER);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (marker <= slash + 1 ||
+        path.size() - marker - qsizetype(sizeof TEMP_MARKER - 1) != TEMP_DIGITS)
+        return false;
+    for (qsizetype i = path.size() - TEMP_DIGITS; i < path.size(); ++i) {
+        const char c = path[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+QByteArray newTemporaryName(const QByteArray& target)
+{
+    return target + TEMP_MARKER +
+           QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+               .rightJustified(TEMP_DIGITS, '0');
 }
 
 void syncFolder(const QByteArray& folder)
@@ -94,13 +125,144 @@ void RegistryLock::release()
     }
 }
 
-bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, QString& error)
+void RegistryLock::removeLeftover()
+{
+    if (m_fd < 0)
+        return;
+    QByteArray note(MAX_NOTE_BYTES, Qt::Uninitialized);
+    ssize_t got;
+    do
+        got = ::pread(m_fd, note.data(), static_cast<size_t>(note.size()), 0);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return;
+    note.truncate(got);
+    if (!note.endsWith('\n'))
+        return; // not a whole note
+    note.chop(1);
+    // Only the file the note names, and only while it is still a plain file
+    // of this user with a temporary file's name.
+    struct stat st
+    {
+    };
+    if (isTemporaryName(note) && ::lstat(note.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid())
+        ::unlink(note.constData());
+    notePending(QByteArray());
+}
+
+bool RegistryLock::notePending(const QByteArray& tempPath)
+{
+    if (m_fd < 0 || ::ftruncate(m_fd, 0) != 0)
+        return false;
+    if (tempPath.isEmpty())
+        return true;
+    const QByteArray note = tempPath + '\n';
+    return ::pwrite(m_fd, note.constData(), static_cast<size_t>(note.size()), 0) == note.size();
+}
+
+FileRead ReadRegularFile(const QString& path, QByteArray& bytes)
+{
+    bytes.clear();
+    const QByteArray name = QFile::encodeName(path);
+    // Opening a pipe waits for a writer and reading a device never ends:
+    // the open does not wait, and what was opened is looked at before a
+    // byte is read.
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ENOENT ? FileRead::Missing : FileRead::Refused;
+    struct stat st
+    {
+    };
+    FileRead result = FileRead::Refused;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MAX_SETTINGS_FILE_BYTES) {
+        bytes.reserve(static_cast<qsizetype>(st.st_size));
+        result = FileRead::Read;
+        // The file may grow while it is read; the bound holds all the same.
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 || bytes.size() + got > MAX_SETTINGS_FILE_BYTES) {
+                result = FileRead::Refused;
+                break;
+            }
+            if (got == 0)
+                break;
+            bytes.append(chunk, got);
+        }
+    }
+    ::close(fd);
+    if (result != FileRead::Read)
+        bytes.clear();
+    return result;
+}
+
+QString FollowLinks(const QString& path)
+{
+    QByteArray name = QFile::encodeName(path);
+    for (int hops = 0; hops <= MAX_LINKS; ++hops) {
+        // The folder is made real first, so that a relative link is read
+        // from where the link lies, as the kernel reads it.
+        const qsizetype slash = name.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : name.left(slash > 0 ? slash : 1);
+        const QByteArray leaf = name.mid(slash + 1);
+        char real[PATH_MAX];
+        if (::realpath(folder.constData(), real) != nullptr)
+            name = (QByteArray(real) == "/" ? QByteArray() : QByteArray(real)) + '/' + leaf;
+        struct stat st
+        {
+        };
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return QFile::decodeName(name);
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(name.constData(), target, sizeof target);
+        if (length <= 0 || length >= qsizetype(sizeof target))
+            return QString();
+        const QByteArray link(target, length);
+        name = link.startsWith('/') ? link : name.left(name.lastIndexOf('/') + 1) + link;
+    }
+    return QString();
+}
+
+bool MayWrite(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    return ::stat(name.constData(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) &&
+           ::access(name.constData(), W_OK) == 0;
+}
+
+bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, RegistryLock& lock,
+                           QString& error)
 {
     const QByteArray target = QFile::encodeName(path);
-    QByteArray pattern = target + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    QByteArray pattern;
+    int fd = -1;
+    // The note comes first: a save cut off at any point leaves no file that
+    // the note does not name.
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        pattern = newTemporaryName(target);
+        if (!lock.notePending(pattern)) {
+            error = errorText(errno);
+            return false;
+        }
+        do
+            fd = ::open(pattern.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0) {
         error = errorText(errno);
+        lock.notePending(QByteArray());
         return false;
     }
     // The new file keeps the old one's permissions; a first one is readable
@@ -121,10 +283,12 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, QString
     }
     if (!ok) {
         ::unlink(pattern.constData());
+        lock.notePending(QByteArray());
         error = errorText(err);
         return false;
     }
     syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+    lock.notePending(QByteArray());
     return true;
 }
 

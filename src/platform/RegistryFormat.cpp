@@ -148,6 +148,35 @@ bool isSectionLine(QStringView trimmed)
     return trimmed.startsWith(u'[') && trimmed.endsWith(u']');
 }
 
+// The text of the bytes: UTF-16 after its byte-order mark, else UTF-8 (a
+// mark of its own skipped). Nothing when the bytes are not text in it.
+std::optional<QString> decodeText(const QByteArray& bytes)
+{
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    if (bytes.startsWith("\xff\xfe"))
+        encoding = QStringConverter::Utf16LE;
+    else if (bytes.startsWith("\xfe\xff"))
+        encoding = QStringConverter::Utf16BE;
+    // An odd byte at the end of UTF-16 is half a letter.
+    if (encoding != QStringConverter::Utf8 && bytes.size() % 2 != 0)
+        return std::nullopt;
+    // The mark is decoded as a letter and dropped here, once.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
+    return text;
+}
+
+// The name of a value line that does not parse, when its name does.
+std::optional<QString> brokenLineName(QStringView trimmed)
+{
+    qsizetype pos = 0;
+    return unquote(trimmed, pos);
+}
+
 bool sameValue(const RegValue& a, const RegValue& b)
 {
     if (a.kind != b.kind)
@@ -186,10 +215,10 @@ RegistryDocument::RegistryDocument()
 std::optional<RegistryDocument> RegistryDocument::parse(const QByteArray& bytes,
                                                         const QString& section)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    const std::optional<QString> decoded = decodeText(bytes);
+    if (!decoded)
         return std::nullopt;
+    const QString& text = *decoded;
 
     RegistryDocument doc;
     doc.m_lines.clear();
@@ -247,11 +276,14 @@ std::optional<RegistryDocument> RegistryDocument::parse(const QByteArray& bytes,
             if (inSection)
                 doc.m_sectionLine = static_cast<int>(doc.m_lines.size());
         } else if (inSection && trimmed.startsWith(u'"')) {
-            std::optional<ParsedValue> parsed = parseValueLine(trimmed);
-            if (!parsed)
-                return std::nullopt;
-            line.name = parsed->name;
-            line.value = parsed->value;
+            // One line a person mistyped costs that one value, not the key.
+            if (std::optional<ParsedValue> parsed = parseValueLine(trimmed)) {
+                line.name = parsed->name;
+                line.value = parsed->value;
+            } else {
+                line.name = brokenLineName(trimmed);
+                line.broken = true;
+            }
         }
         doc.m_lines.push_back(line);
     }
@@ -292,13 +324,15 @@ int RegistryDocument::indexOf(const QString& name) const
 const RegValue* RegistryDocument::find(const QString& name) const
 {
     const int i = indexOf(name);
-    return i < 0 ? nullptr : &m_lines[i].value;
+    return i < 0 || m_lines[i].broken ? nullptr : &m_lines[i].value;
 }
 
 void RegistryDocument::set(const QString& name, const RegValue& value)
 {
     const int i = indexOf(name);
-    if (i >= 0) {
+    // A line that does not parse stays as the person wrote it; the new one
+    // goes after it, where it is the value's last line.
+    if (i >= 0 && !m_lines[i].broken) {
         Line& line = m_lines[i];
         // An unchanged value keeps its line as a person may have written it.
         if (!sameValue(line.value, value)) {
@@ -316,9 +350,17 @@ void RegistryDocument::set(const QString& name, const RegValue& value)
     int at = sectionEnd();
     // A hex value cut off (at the end of the file or before a blank line)
     // still asks for a next line; the new value goes before it, or the next
-    // read would take it as that value's continuation.
-    if (at > m_sectionLine + 1 && continuesOnNextLine(QStringView(m_lines[at - 1].raw).trimmed()))
-        --at;
+    // read would take it as that value's continuation. When that line is
+    // the value's own, the new one must come after it: a blank line between
+    // them ends the cut-off one.
+    if (at > m_sectionLine + 1 && continuesOnNextLine(QStringView(m_lines[at - 1].raw).trimmed())) {
+        if (at - 1 != i) {
+            --at;
+        } else {
+            m_lines.insert(m_lines.begin() + at, Line{QString(), std::nullopt, {}});
+            ++at;
+        }
+    }
     m_lines.insert(m_lines.begin() + at, Line{RegValueLine(name, value), name, value});
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// RegistryDocument: one settings file in the registry editor's export text
-// (UTF-8): the "Windows Registry Editor Version 5.00" line, then sections
+// RegistryDocument: one settings file in the registry editor's export text:
+// the "Windows Registry Editor Version 5.00" line, then sections
 // "[HKEY_CURRENT_USER\...]" holding one line per value. It parses the text,
 // gives the values of one section by name, changes them in place and writes
 // the text back with every line it does not own (comments, other sections,
-// value kinds it does not know) exactly as it found them.
+// value kinds it does not know, value lines that do not parse) exactly as
+// it found them. It reads UTF-8, and UTF-16 in either byte order after its
+// byte-order mark as the registry editor exports it; it writes UTF-8.
 
 #include <QByteArray>
 #include <QString>
@@ -35,14 +37,17 @@ public:
     // An empty document with the header line only.
     RegistryDocument();
 
-    // Nothing when the bytes are not such a text (not UTF-8, no header line,
-    // a value line of the section that does not parse).
+    // Nothing when the bytes are no such text at all: not text in their
+    // encoding, or the first line that is not blank is not the header line.
+    // A value line that does not parse is kept as it stands and counts as
+    // no value.
     static std::optional<RegistryDocument> parse(const QByteArray& bytes, const QString& section);
 
     bool hasSection() const { return m_sectionLine >= 0; }
+    // Nothing when the value's last line does not parse.
     const RegValue* find(const QString& name) const;
     // Replaces the value's line, or adds one at the end of the section (made
-    // when missing).
+    // when missing), after a line of the value that did not parse.
     void set(const QString& name, const RegValue& value);
     QByteArray serialize() const;
 
@@ -54,6 +59,7 @@ private:
         QString raw; // continuation lines joined with the line end
         std::optional<QString> name;
         RegValue value;
+        bool broken = false; // a value line that does not parse
     };
     // Index of the line holding the value, -1 when the section has none.
     int indexOf(const QString& name) const;

@@ -1,6 +1,7 @@
 #include "SettingsForm.h"
 
 #include "Dialogs.h"
+#include "ScreenFit.h"
 #include "Text.h"
 #include "WholeNumberSpinBox.h"
 
@@ -72,6 +73,8 @@ TfrmSettings::TfrmSettings(QWidget* AOwner)
 
     connect(Cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
     connect(Save_btn, &QPushButton::clicked, this, &TfrmSettings::Save_btnClick);
+    // A screen too small for the designed size scrolls the dialog.
+    ombrel::FitFixedWindow(this);
 }
 
 bool TfrmSettings::Execute(QWidget* AOwner, QString& AHost, qint32& AInterval)

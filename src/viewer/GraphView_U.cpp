@@ -3,7 +3,9 @@
 // and printing.
 
 #include "GraphView_U.h"
+#include "AccessibleRole.h"
 #include "DesignFont.h"
+#include "ScreenFit.h"
 
 #include "CaptureFileReader.h"
 #include "Dialogs.h"
@@ -15,14 +17,16 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRectF>
-#include <QScreen>
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -35,6 +39,16 @@ constexpr int FONT_PIXELS = 11; // Tahoma 8 pt at 96 dpi
 constexpr float GRAPH_TITLE_SIZE = 13.0f;
 const char16_t* const EMPTY_TEXT = u"No readings in this file";
 
+// The file's own path, links and "." or ".." resolved, in the system's
+// bytes; empty when it does not exist.
+QByteArray CanonicalNativePath(const QByteArray& nativeName)
+{
+    std::error_code error;
+    const std::filesystem::path canonical =
+        std::filesystem::canonical(std::filesystem::path(nativeName.toStdString()), error);
+    return error ? QByteArray() : QByteArray::fromStdString(canonical.native());
+}
+
 } // namespace
 
 Tfrm_GraphView::Tfrm_GraphView() : QWidget(nullptr, Qt::Window)
@@ -42,6 +56,8 @@ Tfrm_GraphView::Tfrm_GraphView() : QWidget(nullptr, Qt::Window)
     // No parent: each viewer is a top-level window of its own, with its own
     // taskbar entry, never minimised or hidden with the main window.
     setAttribute(Qt::WA_DeleteOnClose);
+    // Announced as the window it is, not as a plain area of some window.
+    ombrel::SetAccessibleRole(this, QAccessible::Window);
     BuildControls();
     ConnectHandlers();
     // Viewers belong to the application: they go when its loop ends.
@@ -113,8 +129,11 @@ void Tfrm_GraphView::BuildControls()
         button(704, 90, QStringLiteral("&Print..."), QStringLiteral("Prints the graph as shown."));
     Close_btn = button(802, 90, QStringLiteral("Close"), QString());
 
-    setMinimumSize(ScaledLength(MIN_WIDTH), ScaledLength(MIN_HEIGHT));
     resize(ScaledLength(CLIENT_WIDTH), ScaledLength(CLIENT_HEIGHT));
+    // Centred on its screen when first shown, at the designed size where
+    // that fits the work area, else smaller.
+    m_placer = new ombrel::WindowPlacer(this);
+    m_placer->setLayoutMinimum(QSize(ScaledLength(MIN_WIDTH), ScaledLength(MIN_HEIGHT)));
     LayOut();
 }
 
@@ -154,11 +173,7 @@ void Tfrm_GraphView::showEvent(QShowEvent* event)
     if (m_placed)
         return;
     m_placed = true;
-    if (const QScreen* shown = screen()) {
-        QRect placed = frameGeometry();
-        placed.moveCenter(shown->availableGeometry().center());
-        move(placed.topLeft());
-    }
+    m_placer->place();
 }
 
 void Tfrm_GraphView::keyPressEvent(QKeyEvent* event)
@@ -190,9 +205,20 @@ std::vector<Tfrm_GraphView*> Tfrm_GraphView::OpenViewers()
 
 Tfrm_GraphView* Tfrm_GraphView::OpenFile(const QString& AFileName, int ASpanMin)
 {
+    return OpenFileNamed(AFileName, QFile::encodeName(AFileName), ASpanMin);
+}
+
+Tfrm_GraphView* Tfrm_GraphView::OpenNativeFile(const QByteArray& ANativeName, int ASpanMin)
+{
+    return OpenFileNamed(QFile::decodeName(ANativeName), ANativeName, ASpanMin);
+}
+
+Tfrm_GraphView* Tfrm_GraphView::OpenFileNamed(const QString& AFileName,
+                                              const QByteArray& ANativeName, int ASpanMin)
+{
     // Names that differ only in letter case are different files here; the
     // canonical path finds the same file through "./", ".." or a link.
-    const QString canonical = QFileInfo(AFileName).canonicalFilePath();
+    const QByteArray canonical = CanonicalNativePath(ANativeName);
     if (!canonical.isEmpty()) {
         for (Tfrm_GraphView* open : OpenViewers()) {
             if (open->m_canonicalPath == canonical) {
@@ -207,7 +233,7 @@ Tfrm_GraphView* Tfrm_GraphView::OpenFile(const QString& AFileName, int ASpanMin)
     }
 
     std::unique_ptr<Tfrm_GraphView> viewer(new Tfrm_GraphView());
-    if (!viewer->LoadCsv(AFileName))
+    if (!viewer->LoadNamedCsv(AFileName, ANativeName))
         return nullptr;
     viewer->setWindowTitle(QStringLiteral("Ombrel - ") + QFileInfo(AFileName).fileName());
     QAbstractButton* pressed = viewer->SpanGroup->button(ASpanMin);
@@ -228,9 +254,14 @@ void Tfrm_GraphView::SetViewOptions(bool ADark, bool AAverageLine)
 
 bool Tfrm_GraphView::LoadCsv(const QString& AFileName)
 {
+    return LoadNamedCsv(AFileName, QFile::encodeName(AFileName));
+}
+
+bool Tfrm_GraphView::LoadNamedCsv(const QString& AFileName, const QByteArray& ANativeName)
+{
     FFileName = AFileName;
     FCount = 0;
-    ombrel::CaptureReadResult read = ombrel::ReadCaptureFile(AFileName);
+    ombrel::CaptureReadResult read = ombrel::ReadCaptureFile(ANativeName);
     switch (read.status) {
     case ombrel::CaptureReadStatus::CannotRead:
         ombrel::CurrentDialogs().warning(QStringLiteral("The capture file could not be read:\r\n") +
@@ -246,7 +277,7 @@ bool Tfrm_GraphView::LoadCsv(const QString& AFileName)
     FTimes = std::move(read.points.times);
     FValues = std::move(read.points.values);
     FCount = static_cast<int>(FTimes.size());
-    m_canonicalPath = QFileInfo(AFileName).canonicalFilePath();
+    m_canonicalPath = CanonicalNativePath(ANativeName);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "GraphSpan.h"
 #include "Timestamp.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +24,9 @@ class QPrinter;
 class QPushButton;
 class QRectF;
 class TGraphBox;
+namespace ombrel {
+class WindowPlacer;
+}
 
 class Tfrm_GraphView : public QWidget
 {
@@ -33,6 +37,10 @@ public:
     // file (the same file reached by any path). Returns the viewer shown, or
     // null when the file could not be loaded (the reader told the user why).
     static Tfrm_GraphView* OpenFile(const QString& AFileName, int ASpanMin);
+    // The same for a file named by the system's own bytes (a name from the
+    // command line), which need not be valid text; the window shows the name
+    // decoded as well as it can be.
+    static Tfrm_GraphView* OpenNativeFile(const QByteArray& ANativeName, int ASpanMin);
     // Sets the class-wide options and redraws every open viewer.
     static void SetViewOptions(bool ADark, bool AAverageLine);
     static bool Dark() { return FDark; }
@@ -91,6 +99,11 @@ protected:
 
 private:
     Tfrm_GraphView();
+    // AFileName is the name shown, ANativeName the same name as the system
+    // has it.
+    static Tfrm_GraphView* OpenFileNamed(const QString& AFileName, const QByteArray& ANativeName,
+                                         int ASpanMin);
+    bool LoadNamedCsv(const QString& AFileName, const QByteArray& ANativeName);
     void BuildControls();
     void ConnectHandlers();
     void LayOut();
@@ -107,7 +120,7 @@ private:
     QString FFileName;
     // The file as the file system names it, to find the viewer of the same
     // file whatever path reaches it.
-    QString m_canonicalPath;
+    QByteArray m_canonicalPath;
     std::vector<ombrel::Timestamp> FTimes;
     std::vector<double> FValues;
     int FCount = 0;
@@ -115,6 +128,7 @@ private:
     std::unique_ptr<QPrinter> Print_dlg;
     double m_scale = 1.0;
     bool m_placed = false;
+    ombrel::WindowPlacer* m_placer = nullptr;
     // Closed and waiting to be destroyed: no longer one of the open viewers.
     bool m_closed = false;
 };

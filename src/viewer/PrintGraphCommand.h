@@ -28,7 +28,9 @@ bool PrintGraph(QWidget* parent, QPrinter& printer, const TPreparePrint& prepare
 // The page itself: measures the printable page, renders the bitmap, sets
 // the document title, begins the document, stretch-draws the bitmap onto
 // PageR and ends the document, also when drawing fails. Returns the bitmap
-// that was sent.
+// that was sent. A PDF file that cannot be written whole raises "The
+// printer could not finish the document." with the system's reason, and
+// no part of it is left under the file's name.
 QImage PrintGraphPage(QPrinter& printer, const TPrintDraw& draw);
 
 } // namespace ombrel

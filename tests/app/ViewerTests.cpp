@@ -7,15 +7,21 @@
 #include "ViewerTestSupport.h"
 
 #include "Dialogs.h"
+#include "FifoWriter.h"
 #include "GraphColors.h"
 #include "GraphView_U.h"
 #include "LockedFile.h"
 #include "TGraphBox.h"
 
 #include <QAction>
-#include <QDir>
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+
+#include <cstdio>
+#include <memory>
+#include <string>
 
 using namespace apptest;
 using ombrel::BoxKind;
@@ -136,7 +142,8 @@ TEST_F(MainViewerTest, CaptureFilesNamedAtStartOpenInViewersWithTheReadersMessag
     const QString relative = QDir::current().relativeFilePath(saved);
 
     dialogs.expect(BoxKind::Warning);
-    w->OpenCaptureFiles({relative, missing, saved});
+    w->OpenCaptureFiles(
+        {QFile::encodeName(relative), QFile::encodeName(missing), QFile::encodeName(saved)});
     ASSERT_TRUE(dialogs.allAnswered());
     ASSERT_EQ(dialogs.boxes().size(), 1u) << "one message, for the missing file";
     EXPECT_TRUE(dialogs.boxes()[0].text.startsWith(
@@ -147,6 +154,94 @@ TEST_F(MainViewerTest, CaptureFilesNamedAtStartOpenInViewersWithTheReadersMessag
     EXPECT_EQ(viewers[0]->windowTitle(), QStringLiteral("Ombrel - night.csv"));
     EXPECT_EQ(viewers[0]->Count(), 481);
 }
+
+// A shell passes the bytes of a name as they are, valid UTF-8 or not; the
+// file opens under that name, whether it is given whole or relative.
+TEST_F(MainViewerTest, ACaptureNamedAtStartOpensWhateverBytesItsNameHas)
+{
+    const QByteArray folder = QFile::encodeName(captureDir.path());
+    const QByteArray badName = QByteArrayLiteral("bad\xff\xfename.csv");
+    const QByteArray bad = folder + '/' + badName;
+    const QByteArray badRelative = folder + "/./" + badName;
+    ASSERT_EQ(::rename(QFile::encodeName(savedCapture(QStringLiteral("written.csv"))).constData(),
+                       bad.constData()),
+              0);
+
+    w->OpenCaptureFiles({bad});
+    EXPECT_TRUE(dialogs.boxes().empty()) << dialogs.boxes()[0].text.toStdString();
+    auto viewers = Tfrm_GraphView::OpenViewers();
+    ASSERT_EQ(viewers.size(), 1u);
+    EXPECT_EQ(viewers[0]->Count(), 481);
+    EXPECT_TRUE(viewers[0]->windowTitle().startsWith(QStringLiteral("Ombrel - bad")));
+    EXPECT_TRUE(viewers[0]->windowTitle().endsWith(QStringLiteral("name.csv")));
+
+    // The same file by another path is the same viewer.
+    w->OpenCaptureFiles({badRelative});
+    EXPECT_TRUE(dialogs.boxes().empty());
+    viewers = Tfrm_GraphView::OpenViewers();
+    EXPECT_EQ(viewers.size(), 1u);
+}
+
+struct NotAFileCase
+{
+    const char* name;
+    const char* reason;
+    // Makes it at path; what must live as long as the test goes to keep.
+    bool (*make)(const QString& path, std::unique_ptr<ombrel::test::FifoWriter>& keep);
+};
+
+// A pipe with a capture waiting in it: a viewer that opened it would show
+// a window, not hang, so the test shows the fault instead of waiting.
+bool MakeFifo(const QString& path, std::unique_ptr<ombrel::test::FifoWriter>& keep)
+{
+    keep = std::make_unique<ombrel::test::FifoWriter>(
+        path, QByteArrayLiteral("2025-01-31,12:34:56,-95,-95.3\r\n"));
+    return keep->made();
+}
+
+bool LinkToDevZero(const QString& path, std::unique_ptr<ombrel::test::FifoWriter>&)
+{
+    return QFile::link(QStringLiteral("/dev/zero"), path);
+}
+
+class NotAFileTest : public MainViewerTest, public ::testing::WithParamInterface<NotAFileCase>
+{
+protected:
+    void expectRefused(const QString& file)
+    {
+        ASSERT_TRUE(dialogs.allAnswered());
+        ASSERT_FALSE(dialogs.boxes().empty());
+        EXPECT_EQ(dialogs.boxes().back().text,
+                  QStringLiteral("The capture file could not be read:\r\n") + file +
+                      QStringLiteral("\r\n") + QString::fromUtf8(GetParam().reason));
+        EXPECT_TRUE(Tfrm_GraphView::OpenViewers().empty());
+    }
+};
+
+TEST_P(NotAFileTest, IsRefusedAtOnceFromTheMenuAndFromTheCommandLine)
+{
+    const QString menuFile = captureDir.filePath(QStringLiteral("menu.csv"));
+    const QString startFile = captureDir.filePath(QStringLiteral("start.csv"));
+    std::unique_ptr<ombrel::test::FifoWriter> keepMenu, keepStart;
+    ASSERT_TRUE(GetParam().make(menuFile, keepMenu));
+    ASSERT_TRUE(GetParam().make(startFile, keepStart));
+
+    dialogs.expectOpenFile(menuFile);
+    dialogs.expect(BoxKind::Warning);
+    w->MenuFileOpen->trigger();
+    expectRefused(menuFile);
+
+    dialogs.expect(BoxKind::Warning);
+    w->OpenCaptureFiles({QFile::encodeName(startFile)});
+    expectRefused(startFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotAFileTest,
+    ::testing::Values(NotAFileCase{"NamedPipe", "It is a named pipe, not a file", MakeFifo},
+                      NotAFileCase{"LinkToDevZero", "It is a character device, not a file",
+                                   LinkToDevZero}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainViewerTest, ViewOptionsRedrawTheLiveGraphAndEveryViewer)
 {

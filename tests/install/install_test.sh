@@ -33,7 +33,10 @@ expected=$(
     printf '%s\n' bin/tarnwick bin/ombrel-k4sim lib/ombrel/Tarnwick lib/ombrel/k4sim \
       "share/applications/$app_id.desktop" \
       share/icons/hicolor/scalable/apps/ombrel.svg \
-      "share/metainfo/$app_id.metainfo.xml"
+      "share/metainfo/$app_id.metainfo.xml" \
+      "share/mime/packages/$app_id.xml" \
+      share/doc/ombrel/copyright share/doc/ombrel/changelog.gz \
+      share/man/man1/tarnwick.1.gz share/man/man1/ombrel-k4sim.1.gz
     while IFS= read -r name; do
       [ -n "$name" ] && printf 'lib/ombrel/%s\n' "$name"
     done <"$build/packaging/program-files.txt"
@@ -80,7 +83,7 @@ if [ -f "$desktop" ]; then
   # StartupWMClass is the class the window carries on X11 (the executable's
   # name, capitalised), so that a desktop shows its windows under this entry
   # and its icon rather than as an unknown program.
-  for line in "Name=Ombrel" "Exec=tarnwick %f" "Icon=ombrel" "MimeType=text/csv;" \
+  for line in "Name=Ombrel" "Exec=tarnwick %f" "Icon=ombrel" "MimeType=text/x-ombrel-capture;" \
     "StartupWMClass=Tarnwick"; do
     grep -qxF "$line" "$desktop" || fail "$desktop lacks the line '$line'"
   done
@@ -99,6 +102,31 @@ if [ -f "$metainfo" ]; then
   grep -qF "<release version=\"$version\"" "$metainfo" ||
     fail "$metainfo does not name the release $version"
 fi
+
+# The Debian documents: the changelog names this release, the copyright
+# file carries the agreement's text whole and plain, and each launcher has
+# its manual page.
+doc="$usr/share/doc/ombrel"
+if [ -f "$doc/changelog.gz" ]; then
+  got=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1) || true
+  [ "$got" = "$version" ] || fail "the changelog's latest release is '$got', not $version"
+fi
+if [ -f "$doc/copyright" ]; then
+  grep -qxF 'License: Ombrel-EULA' "$doc/copyright" || fail "$doc/copyright names no licence"
+  for words in ' OMBREL S-METER LOGGER' ' 12. ENTIRE AGREEMENT' ' PROGRAM WILL CLOSE.'; do
+    grep -qxF -- "$words" "$doc/copyright" || fail "$doc/copyright lacks the agreement's '$words'"
+  done
+  ! grep -q '[\\{}]' "$doc/copyright" || fail "$doc/copyright holds RTF code"
+  ! grep -qE '^.{80}' "$doc/copyright" || fail "$doc/copyright has lines of 80 columns or more"
+fi
+for page in tarnwick ombrel-k4sim; do
+  man="$usr/share/man/man1/$page.1.gz"
+  [ -f "$man" ] || continue
+  report=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null) ||
+    fail "man cannot show $page.1"
+  [ -z "$report" ] || fail "man warns about $page.1: $report"
+  zcat "$man" | grep -q "^\.TH .* 1 .*Ombrel $version" || fail "$page.1 does not name release $version"
+done
 
 # The probe stands where the program stands and is started the way the menu
 # starts it: through bin/, here behind one more link, as a user's own

@@ -1,8 +1,9 @@
 // The settings store shared by running copies of the program: two processes
-// saving at once, and a process killed in the middle of a save. The children
-// are this test program started again with a variable that tells it what to
-// do; they run inside the application object's construction and never reach
-// the tests.
+// saving at once, and a process killed in the middle of a save; and settings
+// files that would hang a process, opened in a child that a fault cannot
+// keep from ending. The children are this test program started again with a
+// variable that tells it what to do; they run inside the application
+// object's construction and never reach the tests.
 
 #include "ChildEnvironment.h"
 #include "Registry.h"
@@ -22,6 +23,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +35,9 @@ namespace {
 constexpr char kChildVariable[] = "OMBREL_REGISTRY_CHILD";
 constexpr int kNoticeFd = 3;
 constexpr int kSavesEach = 200;
+// Opening the store never waits, so a child still at it after this long is
+// stuck for good.
+constexpr unsigned kStuckSeconds = 3;
 
 // One process's complete set of the fourteen values, every one carrying the
 // process's letter, so that a file mixing two saves shows.
@@ -94,15 +100,47 @@ char WholeSetIn(int size)
     return whole ? set.tag : 0;
 }
 
+// Opens the store for reading, then for writing with one value written, and
+// ends with bit 0 set when the first opened, bit 1 when the second did and
+// bit 2 when its write-back failed; a child that hangs is ended by an alarm,
+// one that eats memory by a limit where the sanitizer leaves room for one.
+[[noreturn]] void OpenStoreAndEnd()
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit memory{rlim_t(2) << 30, rlim_t(2) << 30};
+    ::setrlimit(RLIMIT_AS, &memory);
+#endif
+    ::alarm(kStuckSeconds);
+    int result = 0;
+    {
+        TRegistry reg;
+        if (reg.OpenKeyReadOnly(kKey))
+            result |= 1;
+    }
+    TRegistry reg;
+    if (reg.OpenKey(kKey, true)) {
+        result |= 2;
+        reg.WriteInteger(QStringLiteral("SampleInterval"), 30);
+        try {
+            reg.CloseKey();
+        } catch (const ERegistryException&) {
+            result |= 4;
+        }
+    }
+    _exit(result);
+}
+
 // "save:<letter>:<size>" saves its set kSavesEach times and ends;
 // "loop:<size>" saves the sets A and B in turn, one notice byte after each,
-// until it is killed.
+// until it is killed; "open" runs OpenStoreAndEnd.
 void RunRegistryChildWhenAsked()
 {
     const char* job = std::getenv(kChildVariable);
     if (!job)
         return;
     const std::string what(job);
+    if (what == "open")
+        OpenStoreAndEnd();
     if (what.rfind("save:", 0) == 0) {
         const ValueSet set{what[5], std::atoi(what.c_str() + 7)};
         for (int i = 0; i < kSavesEach; ++i) {
@@ -198,7 +236,7 @@ TEST(RegistryProcesses, KillDuringASaveLeavesTheOldOrTheNewFileWhole)
         EXPECT_TRUE(whole == 'A' || whole == 'B') << "round " << round;
         const QDir folder = QFileInfo(StorePath()).absolutePath();
         killedMidSave += static_cast<int>(
-            folder.entryList({QStringLiteral("TarnwickLogger.reg.??????")}, QDir::Files).size());
+            folder.entryList({QStringLiteral("TarnwickLogger.reg.~saving-*")}, QDir::Files).size());
     }
     // A temporary file left by the kill is cleared by the next save.
     {
@@ -209,9 +247,77 @@ TEST(RegistryProcesses, KillDuringASaveLeavesTheOldOrTheNewFileWhole)
     }
     const QDir folder = QFileInfo(StorePath()).absolutePath();
     EXPECT_TRUE(
-        folder.entryList({QStringLiteral("TarnwickLogger.reg.??????")}, QDir::Files).isEmpty());
+        folder.entryList({QStringLiteral("TarnwickLogger.reg.~saving-*")}, QDir::Files).isEmpty());
     std::printf("kills that left a temporary file: %d of %d\n", killedMidSave, kRounds);
 }
+
+// A settings file that is no file: a named pipe, or a link to a device as a
+// person or a dotfile manager may make. Neither opening may wait or read
+// without end, and nothing is written in its place.
+struct NoFileCase
+{
+    const char* name;
+    void (*make)(const QString& path);
+};
+
+void PrintTo(const NoFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const NoFileCase kNoFiles[] = {
+    {"NamedPipe",
+     [](const QString& path) {
+         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+     }},
+    {"LinkToDevZero",
+     [](const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }},
+    {"LinkToDevNull",
+     [](const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), path)); }},
+    {"LinkToAPipeElsewhere",
+     [](const QString& path) {
+         const QString pipe = QFileInfo(path).absolutePath() + QStringLiteral("/../pipe");
+         ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+         ASSERT_TRUE(QFile::link(pipe, path));
+     }},
+};
+
+class NoFileTest : public ::testing::TestWithParam<NoFileCase>
+{
+};
+
+TEST_P(NoFileTest, IsNeitherOpenedNorReplacedAndNothingWaits)
+{
+    const QString path = StorePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_NO_FATAL_FAILURE(GetParam().make(path));
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+
+    const pid_t child = StartChild("open");
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the child was ended by signal " << WTERMSIG(status)
+                                      << (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bit 0: read, bit 1: opened for writing";
+
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bad")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NoFileTest, ::testing::ValuesIn(kNoFiles),
+                         [](const ::testing::TestParamInfo<NoFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace ombrel::test

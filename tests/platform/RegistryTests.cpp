@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -159,15 +160,18 @@ TEST(Registry, HandEditedFileKeepsEveryLineItDoesNotOwn)
 
 TEST(Registry, AFileThatDoesNotParseIsNoKeyAndIsKeptAsBadWhenReplaced)
 {
+    // No settings text at all: no header line first, or bytes that are not
+    // text in their encoding. (A value line that does not parse costs only
+    // that value; see RegistryLineTests.)
     const QByteArray broken[] = {
         "", // emptied
         "just some text\n",
-        "\xef\xbb\xbfWindows Registry Editor Version 5.00\n\n"
-        "[HKEY_CURRENT_USER\\Software\\Velmor\\TarnwickLogger]\n\"Host\"=\"unterminated\n",
-        StoreText("\"Num\"=dword:123456789\n"),
-        StoreText("\"Exp\"=hex(2):41,00,4\n"), // odd number of bytes
-        StoreText("\"Exp\"=hex(2):zz\n"),
+        "\n[HKEY_CURRENT_USER\\Software\\Velmor\\TarnwickLogger]\n\"A\"=\"b\"\n", // no header
         StoreText("\"Host\"=\"caf\xe9\"\n"), // Latin-1, not UTF-8
+        QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)
+                .encode(QString::fromLatin1(StoreText("\"A\"=\"b\"\n"))) +
+            'A', // UTF-16 cut inside a letter
+        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
     };
     for (const QByteArray& bytes : broken) {
         SCOPED_TRACE(bytes.toStdString());

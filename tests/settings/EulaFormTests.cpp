@@ -23,7 +23,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 
 // Qt's resource registration functions live at global scope.
 static void UnregisterAgreementResource()
@@ -348,7 +347,6 @@ struct UnwritableCase
 {
     const char* name;
     std::function<void()> block;
-    bool needsNonRoot; // permissions do not stop root
 };
 
 void PrintTo(const UnwritableCase& c, std::ostream* os)
@@ -363,15 +361,13 @@ const UnwritableCase kUnwritable[] = {
          QDir().mkpath(QFileInfo(folder).absolutePath());
          QFile blocker(folder);
          ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-     },
-     false},
+     }},
     {"FolderIsReadOnly",
      [] {
          const QString folder = QFileInfo(StorePath()).absolutePath();
          ASSERT_TRUE(QDir().mkpath(folder));
          ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-     },
-     true},
+     }},
 };
 
 class UnwritableStoreTest : public ::testing::TestWithParam<UnwritableCase>
@@ -386,8 +382,6 @@ protected:
 
 TEST_P(UnwritableStoreTest, AgreeingGoesOnForThisRunOnly)
 {
-    if (GetParam().needsNonRoot && ::geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
     ASSERT_NO_FATAL_FAILURE(GetParam().block());
     ScriptedDialogs dialogs; // no message
     EulaDialogDriver driver([](TfrmEula& d) { d.Agree_btn->click(); });

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,11 +26,35 @@ class FreshSettingsStore : public ::testing::EmptyTestEventListener
     }
 };
 
+// Qt's offscreen screen is 800 x 800 unless told otherwise; the tests see a
+// common desktop's 1920 x 1080, or the size a test asks of a child it starts
+// (OMBREL_TEST_SCREEN, as WIDTHxHEIGHT in device pixels).
+void UseScreenOfSize(const QString& size)
+{
+    const QStringList sides = size.split(QLatin1Char('x'));
+    const int width = sides.value(0).toInt();
+    const int height = sides.value(1).toInt();
+    const QString config = QDir(qEnvironmentVariable("OMBREL_TEST_HOME"))
+                               .filePath(QStringLiteral("screen-%1.json").arg(size));
+    QFile file(config);
+    if (width > 0 && height > 0 && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(QStringLiteral("{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, "
+                                  "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                                  "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                       .arg(width)
+                       .arg(height)
+                       .toUtf8());
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     // A child that a test starts from this program (a death test) runs in
     // its parent's home and leaves it to the parent to remove.
     std::optional<QTemporaryDir> home;
@@ -40,6 +66,7 @@ int main(int argc, char** argv)
         qputenv("HOME", QFile::encodeName(home->path()));
     }
     QStandardPaths::setTestModeEnabled(true);
+    UseScreenOfSize(qEnvironmentVariable("OMBREL_TEST_SCREEN", QStringLiteral("1920x1080")));
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

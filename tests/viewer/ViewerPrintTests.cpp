@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace viewertest;
@@ -149,6 +150,43 @@ TEST_F(ViewerPrintWindowTest, CancellingPrintsNothing)
     EXPECT_TRUE(dialogs.allAnswered());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("f.pdf"))));
     EXPECT_EQ(dialogs.boxes().size(), 1u);
+}
+
+// The print dialog's colour mode holds for a PDF file too: a grey-scale
+// print has no colour anywhere on its page.
+TEST_F(ViewerPrintWindowTest, AGreyScalePrintHasNoColour)
+{
+    Tfrm_GraphView::SetViewOptions(false, true);
+    Tfrm_GraphView* viewer = Tfrm_GraphView::OpenFile(twoHours(QStringLiteral("f.csv")), 0);
+    ASSERT_NE(viewer, nullptr);
+    auto printed = [&](QPrinter::ColorMode mode, const QString& name) {
+        const QString pdf = path(name);
+        dialogs.expectPrint([pdf, mode](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setColorMode(mode);
+        });
+        viewer->Print_btn->click();
+        return RenderPdfPage(pdf, RENDER_DPI);
+    };
+    auto coloured = [](const QImage& page) {
+        int count = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb p = page.pixel(x, y);
+                count += std::max({qRed(p), qGreen(p), qBlue(p)}) -
+                             std::min({qRed(p), qGreen(p), qBlue(p)}) >
+                         8;
+            }
+        return count;
+    };
+    const QImage colour = printed(QPrinter::Color, QStringLiteral("colour.pdf"));
+    const QImage grey = printed(QPrinter::GrayScale, QStringLiteral("grey.pdf"));
+    ASSERT_FALSE(colour.isNull());
+    ASSERT_FALSE(grey.isNull());
+    EXPECT_GT(coloured(colour), 100) << "the light set's lines are coloured";
+    EXPECT_EQ(coloured(grey), 0);
+    EXPECT_EQ(InkBounds(grey), InkBounds(colour));
 }
 
 TEST_F(ViewerPrintWindowTest, APrinterThatCannotBeginRaisesAPlatformError)
