@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,15 +37,19 @@ void UseScreenOfSize(const QString& size)
     const int height = sides.value(1).toInt();
     const QString config = QDir(qEnvironmentVariable("OMBREL_TEST_HOME"))
                                .filePath(QStringLiteral("screen-%1.json").arg(size));
-    QFile file(config);
-    if (width > 0 && height > 0 && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Children started by a test share its home and write the same file at
+    // once: a rename lets a reader see the old whole file or the new one,
+    // never one cut short.
+    QSaveFile file(config);
+    if (width > 0 && height > 0 && file.open(QIODevice::WriteOnly)) {
         file.write(QStringLiteral("{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, "
                                   "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
                                   "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
                        .arg(width)
                        .arg(height)
                        .toUtf8());
-        file.close();
+    }
+    if (width > 0 && height > 0 && file.commit()) {
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
