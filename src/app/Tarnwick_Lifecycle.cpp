@@ -4,6 +4,7 @@
 #include "Tarnwick_U.h"
 
 #include "AppVersion.h"
+#include "DesignedPlaces.h"
 #include "GraphView_U.h"
 #include "K4Source.h"
 #include "Numbers.h"
@@ -102,7 +103,7 @@ void Tfrm_framework::FormCreate()
     const double ppi = logicalDpiX();
     const int minGraph = static_cast<int>(ombrel::RoundHalfEven(MIN_GRAPH_HEIGHT * ppi / 96.0));
     const int shorter = Graph_pbx->height() - minGraph;
-    m_client->setMinimumSize(m_designedClient.width(), m_designedClient.height() - shorter);
+    m_client->setMinimumSize(m_places->client() - QSize(0, shorter));
     m_placer = new ombrel::WindowPlacer(this);
     // Scroll bars only where the layout does not fit; where it fits they
     // could only cover the controls' edges.

@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QAction;
 class QButtonGroup;
@@ -41,6 +40,7 @@ class QScrollArea;
 class TGraphBox;
 
 namespace ombrel {
+class DesignedPlaces;
 class WindowPlacer;
 } // namespace ombrel
 
@@ -198,7 +198,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class FrameworkTestPeer;
@@ -207,10 +206,6 @@ private:
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();
-    // Keeps the anchored controls in place as the client area changes size.
-    void ApplyAnchors();
-    QRect Scaled(int left, int top, int width, int height) const;
-    int ScaledLength(int length) const;
 
     // Lifecycle steps.
     void FormCreate();
@@ -251,26 +246,11 @@ private:
     std::unique_ptr<ombrel::GraphSpanButtons> m_spanButtons;
     bool m_shown = false;
 
-    // Layout bookkeeping for the anchored controls.
-    enum class Anchor
-    {
-        Right,
-        Stretch,
-        BottomLeft,
-        BottomRight
-    };
-    struct AnchoredControl
-    {
-        QWidget* control;
-        QRect designed;
-        Anchor anchor;
-    };
-    std::vector<AnchoredControl> m_anchored;
+    // The controls' designed places, and the client they are on.
+    ombrel::DesignedPlaces* m_places = nullptr;
     QWidget* m_client = nullptr;
     // Holds m_client; scrolls only on a screen smaller than the layout.
     QScrollArea* m_scroll = nullptr;
-    QSize m_designedClient;
-    double m_scale = 1.0;
 };
 
 // Gives control the focus when it can take it (enabled and shown).
