@@ -8,12 +8,15 @@
 
 #include "GraphPrint.h"
 #include "GraphSpan.h"
+#include "GraphStatistics.h"
+#include "GraphZoom.h"
 #include "Timestamp.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -23,6 +26,12 @@ class QPrinter;
 class QPushButton;
 class QRectF;
 class TGraphBox;
+class ViewerPlot;
+class ViewerStatisticsPanel;
+
+namespace ombrel {
+struct TGraphFrame;
+}
 
 class Tfrm_GraphView : public QWidget
 {
@@ -66,6 +75,29 @@ public:
     // The printer settings this viewer keeps between its prints.
     QPrinter& PrintDialogPrinter();
 
+    // --- Reading the capture: pointer, zoom, statistics, level. ---
+    // The points shown: the zoomed range while zoomed, else FSpan's window.
+    void VisibleWindow(int& first, int& last) const;
+    // The picture of the points shown (Graph_pbxDraw's), and where its
+    // plot went.
+    void DrawPicture(QPainter& ACanvas, const QRectF& ADest, float AScale,
+                     ombrel::TGraphFrame* AFrame);
+    // Zooms into from..to; false (and nothing changes) for a range with
+    // fewer than two points.
+    bool ZoomTo(ombrel::Timestamp from, ombrel::Timestamp to);
+    // The wheel: factor < 1 zooms in about at, factor > 1 goes back a step.
+    void ZoomAbout(ombrel::Timestamp at, double factor);
+    void ZoomOut_btnClick();
+    void Statistics_btnClick(bool on);
+    const ombrel::TGraphZoom& Zoom() const { return FZoom; }
+    std::optional<double> Level() const;
+    void SetLevel(double dbm);
+    // The statistics of the points shown, with the level when one is set.
+    ombrel::TRangeStatistics VisibleStatistics() const;
+    ViewerPlot& Plot() const { return *m_plot; }
+    // Changes whenever an option of the picture (scale, fill) changes.
+    int PictureOptionsGeneration() const { return m_pictureOptions; }
+
     // --- Controls, owned through their Qt parents. ---
     TGraphBox* Graph_pbx = nullptr;
     QWidget* Buttons_pnl = nullptr;
@@ -79,6 +111,9 @@ public:
     QPushButton* Newest_btn = nullptr;
     QPushButton* Print_btn = nullptr;
     QPushButton* Close_btn = nullptr;
+    QPushButton* ZoomOut_btn = nullptr;
+    QPushButton* Statistics_btn = nullptr;
+    ViewerStatisticsPanel* Statistics_pnl = nullptr;
     // The five span buttons; each button's id is its span in minutes.
     QButtonGroup* SpanGroup = nullptr;
 
@@ -99,7 +134,11 @@ private:
     void GraphChanged();
     // Draws the visible window, with the given texts and colours.
     void DrawWindow(QPainter& canvas, const QRectF& dest, float scale, const QString& title,
-                    float titleSize, const QString& foot, bool dark, int first, int last) const;
+                    float titleSize, const QString& foot, bool dark, int first, int last,
+                    ombrel::TGraphFrame* frame = nullptr) const;
+    void BuildAnalysis();
+    void LayOutAnalysis();
+    void UpdateStatistics();
 
     static inline bool FDark = false;
     static inline bool FAverageLine = false;
@@ -112,6 +151,11 @@ private:
     std::vector<double> FValues;
     int FCount = 0;
     ombrel::TGraphSpan FSpan;
+    ombrel::TGraphZoom FZoom;
+    ViewerPlot* m_plot = nullptr;
+    int m_pictureOptions = 0;
+    // The capture's usual row spacing, found once when first needed.
+    mutable std::optional<double> m_usualPeriod;
     std::unique_ptr<QPrinter> Print_dlg;
     double m_scale = 1.0;
     bool m_placed = false;
