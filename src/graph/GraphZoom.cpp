@@ -7,11 +7,15 @@ namespace ombrel {
 
 namespace {
 
+// A range moved by halves of its length no longer ends exactly on the
+// point it was made to end on: a millisecond either side still counts.
+constexpr double EDGE = 0.001 / 86400.0;
+
 void IndicesIn(const Timestamp* times, int count, Timestamp from, Timestamp to, int& first,
                int& last)
 {
-    first = static_cast<int>(std::lower_bound(times, times + count, from) - times);
-    last = static_cast<int>(std::upper_bound(times, times + count, to) - times) - 1;
+    first = static_cast<int>(std::lower_bound(times, times + count, from - EDGE) - times);
+    last = static_cast<int>(std::upper_bound(times, times + count, to + EDGE) - times) - 1;
 }
 
 } // namespace

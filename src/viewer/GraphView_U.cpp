@@ -327,8 +327,10 @@ void Tfrm_GraphView::GraphChanged()
 void Tfrm_GraphView::SpanBtnClick(QAbstractButton* Sender)
 {
     if (FZoom.Active()) {
-        // A span chosen while zoomed ends where the zoomed range ends.
-        const ombrel::Timestamp end = FZoom.Current().To;
+        // A span chosen while zoomed ends at the zoomed range's last point.
+        int first = 0, last = -1;
+        FZoom.Window(FTimes.data(), FCount, first, last);
+        const ombrel::Timestamp end = last >= 0 ? FTimes[last] : FZoom.Current().To;
         FZoom.Clear();
         FSpan.ViewEnd = FCount > 0 && end < FTimes[FCount - 1] ? end : 0;
     }

@@ -1,0 +1,266 @@
+// Reading a capture in the viewer: the pointer's readout with its keys, the
+// kept picture (a pointer move draws only the marks), zooming by drag,
+// wheel and back by double-click, Esc and "Zoom out", the span and step
+// buttons from a zoomed range, and the statistics panel with its level.
+
+#include "ViewerTestSupport.h"
+
+#include "RadioProtocol.h"
+#include "TGraphBox.h"
+#include "ViewerPlot.h"
+#include "ViewerStatistics.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace viewertest;
+
+namespace {
+
+class ViewerReadingTest : public ViewerFixture
+{
+protected:
+    Tfrm_GraphView* open()
+    {
+        // The start is taken here, not from a namespace-scope constant, whose
+        // initialisation may run before the calendar's own.
+        const QString file = path(QStringLiteral("r.csv"));
+        WriteCapture(file, ombrel::EncodeDateTime(2025, 1, 31, 12, 0, 0), 481, 15,
+                     [](int i) { return -110.0 + i % 9; });
+        Tfrm_GraphView* viewer = Tfrm_GraphView::OpenFile(file, 0);
+        EXPECT_NE(viewer, nullptr);
+        if (viewer) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer));
+            viewer->Graph_pbx->repaint();
+        }
+        return viewer;
+    }
+    // Where on the box (logical pixels) point i is drawn.
+    static QPoint at(Tfrm_GraphView* viewer, int i)
+    {
+        const ombrel::TGraphFrame& f = viewer->Plot().Frame();
+        const double ratio = viewer->Graph_pbx->devicePixelRatioF();
+        return QPoint(static_cast<int>(std::lround(f.XOf(viewer->Times()[i]) / ratio)),
+                      static_cast<int>(f.Plot.center().y() / ratio));
+    }
+    static QPoint atValue(Tfrm_GraphView* viewer, double v)
+    {
+        const ombrel::TGraphFrame& f = viewer->Plot().Frame();
+        const double ratio = viewer->Graph_pbx->devicePixelRatioF();
+        return QPoint(static_cast<int>(f.Plot.center().x() / ratio),
+                      static_cast<int>(std::lround(f.YOf(v) / ratio)));
+    }
+    static void window(Tfrm_GraphView* viewer, int& first, int& last)
+    {
+        viewer->VisibleWindow(first, last);
+    }
+};
+
+TEST_F(ViewerReadingTest, ThePointerReadsTheNearestPointAndTheKeysStepIt)
+{
+    Tfrm_GraphView* viewer = open();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->Plot().Frame().Valid);
+    auto* reading = viewer->findChild<QLabel*>();
+    QLabel* named = nullptr;
+    for (QLabel* label : viewer->findChildren<QLabel*>())
+        if (label->accessibleName() == QStringLiteral("Pointer reading"))
+            named = label;
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_FALSE(named->isVisible());
+
+    QTest::mouseMove(viewer->Graph_pbx, at(viewer, 100));
+    EXPECT_EQ(viewer->Plot().PointerIndex(), 100);
+    EXPECT_TRUE(named->isVisible());
+    // Point 100: 25 minutes after 12:00, -110 + 100 % 9 = -109 dBm.
+    EXPECT_EQ(named->text(),
+              QStringLiteral("2025-01-31 12:25:00 UTC  -109.0 dBm  ") + ombrel::SUnitText(-109));
+
+    viewer->Graph_pbx->setFocus();
+    QTest::keyClick(viewer->Graph_pbx, Qt::Key_Left);
+    EXPECT_EQ(viewer->Plot().PointerIndex(), 99);
+    QTest::keyClick(viewer->Graph_pbx, Qt::Key_Right);
+    QTest::keyClick(viewer->Graph_pbx, Qt::Key_Right);
+    EXPECT_EQ(viewer->Plot().PointerIndex(), 101);
+    EXPECT_EQ(named->text().left(19), QStringLiteral("2025-01-31 12:25:15"));
+
+    // The edges of the range: the keys stop at its first and last point.
+    QTest::mouseMove(viewer->Graph_pbx, at(viewer, 0) - QPoint(5, 0));
+    EXPECT_EQ(viewer->Plot().PointerIndex(), 0);
+    QTest::keyClick(viewer->Graph_pbx, Qt::Key_Left);
+    EXPECT_EQ(viewer->Plot().PointerIndex(), 0);
+    QTest::mouseMove(viewer->Graph_pbx, at(viewer, 480) + QPoint(5, 0));
+    EXPECT_EQ(viewer->Plot().PointerIndex(), 480);
+    QTest::keyClick(viewer->Graph_pbx, Qt::Key_Right);
+    EXPECT_EQ(viewer->Plot().PointerIndex(), 480);
+    EXPECT_TRUE(viewer->isVisible()); // the keys did not reach the window
+}
+
+TEST_F(ViewerReadingTest, APointerMoveRedrawsOnlyTheMarksOverTheKeptPicture)
+{
+    Tfrm_GraphView* viewer = open();
+    ASSERT_NE(viewer, nullptr);
+    const int draws = viewer->Plot().PictureDraws();
+    ASSERT_GE(draws, 1);
+    for (int i = 10; i < 400; i += 37) {
+        QTest::mouseMove(viewer->Graph_pbx, at(viewer, i));
+        viewer->Graph_pbx->repaint();
+    }
+    EXPECT_EQ(viewer->Plot().PictureDraws(), draws);
+    // A new window is a new picture.
+    viewer->Span10_btn->click();
+    viewer->Graph_pbx->repaint();
+    EXPECT_EQ(viewer->Plot().PictureDraws(), draws + 1);
+}
+
+TEST_F(ViewerReadingTest, TheKeptPictureIsTheOneTheRendererDraws)
+{
+    Tfrm_GraphView* viewer = open();
+    ASSERT_NE(viewer, nullptr);
+    const QImage shown = viewer->Graph_pbx->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage direct(shown.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&direct);
+        viewer->Graph_pbxDraw(painter, QRectF(QPointF(0, 0), QSizeF(direct.size())),
+                              static_cast<float>(viewer->logicalDpiX() / 96.0));
+    }
+    EXPECT_TRUE(shown == direct);
+}
+
+TEST_F(ViewerReadingTest, DragWheelAndTheThreeWaysBack)
+{
+    Tfrm_GraphView* viewer = open();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(viewer->ZoomOut_btn->isEnabled());
+    QTest::mousePress(viewer->Graph_pbx, Qt::LeftButton, {}, at(viewer, 100));
+    QTest::mouseMove(viewer->Graph_pbx, at(viewer, 200));
+    QTest::mouseRelease(viewer->Graph_pbx, Qt::LeftButton, {}, at(viewer, 200));
+    ASSERT_TRUE(viewer->Zoom().Active());
+    int first = 0, last = 0;
+    window(viewer, first, last);
+    EXPECT_NEAR(first, 100, 1);
+    EXPECT_NEAR(last, 200, 1);
+    EXPECT_TRUE(viewer->ZoomOut_btn->isEnabled());
+    EXPECT_TRUE(viewer->Back_btn->isEnabled());
+
+    // A click without a drag does not zoom.
+    viewer->Graph_pbx->repaint();
+    QTest::mouseClick(viewer->Graph_pbx, Qt::LeftButton, {}, at(viewer, 150));
+    EXPECT_EQ(viewer->Zoom().Depth(), 1);
+
+    // Esc on the plot goes back, not away.
+    viewer->Graph_pbx->setFocus();
+    QTest::keyClick(viewer->Graph_pbx, Qt::Key_Escape);
+    EXPECT_FALSE(viewer->Zoom().Active());
+    EXPECT_TRUE(viewer->isVisible());
+
+    // The wheel zooms about the pointer: the point under it stays inside.
+    viewer->Graph_pbx->repaint();
+    const QPoint pointer = at(viewer, 300);
+    QWheelEvent wheel(pointer, viewer->Graph_pbx->mapToGlobal(pointer), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewer->Graph_pbx, &wheel);
+    ASSERT_TRUE(viewer->Zoom().Active());
+    window(viewer, first, last);
+    EXPECT_LT(first, 300);
+    EXPECT_GT(last, 300);
+    EXPECT_LT(last - first, 400);
+
+    viewer->Graph_pbx->repaint();
+    QTest::mouseDClick(viewer->Graph_pbx, Qt::LeftButton, {}, at(viewer, 300));
+    EXPECT_FALSE(viewer->Zoom().Active());
+
+    ASSERT_TRUE(viewer->ZoomTo(viewer->Times()[10], viewer->Times()[20]));
+    viewer->ZoomOut_btn->click();
+    EXPECT_FALSE(viewer->Zoom().Active());
+    EXPECT_FALSE(viewer->ZoomOut_btn->isEnabled());
+
+    // Not zoomed, Esc closes the window as before.
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    EXPECT_FALSE(viewer->isVisible());
+}
+
+TEST_F(ViewerReadingTest, SpanAndStepButtonsWorkFromTheZoomedRange)
+{
+    Tfrm_GraphView* viewer = open();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->ZoomTo(viewer->Times()[200], viewer->Times()[240]));
+    viewer->Back_btn->click();
+    int first = 0, last = 0;
+    window(viewer, first, last);
+    EXPECT_EQ(first, 180);
+    EXPECT_EQ(last, 220);
+    viewer->Fwd_btn->click();
+    viewer->Fwd_btn->click();
+    window(viewer, first, last);
+    EXPECT_EQ(first, 220);
+    EXPECT_EQ(last, 260);
+
+    // A span ends where the zoomed range ended.
+    viewer->Span10_btn->click();
+    EXPECT_FALSE(viewer->Zoom().Active());
+    EXPECT_EQ(viewer->Span().SpanMin, 10);
+    EXPECT_NEAR(viewer->Span().ViewEnd, viewer->Times()[260], 1e-8);
+    window(viewer, first, last);
+    EXPECT_EQ(first, 220);
+    EXPECT_EQ(last, 260);
+
+    ASSERT_TRUE(viewer->ZoomTo(viewer->Times()[100], viewer->Times()[150]));
+    viewer->Newest_btn->click();
+    EXPECT_FALSE(viewer->Zoom().Active());
+    EXPECT_EQ(viewer->Span().ViewEnd, 0);
+}
+
+TEST_F(ViewerReadingTest, StatisticsOfTheRangeShownWithALevelTypedOrDragged)
+{
+    Tfrm_GraphView* viewer = open();
+    ASSERT_NE(viewer, nullptr);
+    const QRect graph = viewer->Graph_pbx->geometry();
+    viewer->Statistics_btn->click();
+    ViewerStatisticsPanel* panel = viewer->Statistics_pnl;
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->accessibleName(), QStringLiteral("Statistics"));
+    EXPECT_LT(viewer->Graph_pbx->width(), graph.width());
+
+    // -110 + i % 9 for 481 points: -110 .. -107 54 times each, the rest 53.
+    EXPECT_EQ(panel->Figure(QStringLiteral("Points")), QStringLiteral("481"));
+    EXPECT_EQ(panel->Figure(QStringLiteral("Minimum")), QStringLiteral("-110.0 dBm"));
+    EXPECT_EQ(panel->Figure(QStringLiteral("Median")), QStringLiteral("-106.0 dBm"));
+    EXPECT_EQ(panel->Figure(QStringLiteral("Maximum")), QStringLiteral("-102.0 dBm"));
+    EXPECT_TRUE(panel->Figure(QStringLiteral("Time above")).isEmpty());
+
+    // Above -103.5: the 106 points of -103 and -102, 15 s each, once per
+    // cycle of nine.
+    panel->Level_chk->setChecked(true);
+    panel->Level_edt->setValue(-103.5);
+    EXPECT_EQ(panel->Figure(QStringLiteral("Time above")), QStringLiteral("0:26:30"));
+    EXPECT_EQ(panel->Figure(QStringLiteral("Share above")), QStringLiteral("22.0 %"));
+    EXPECT_EQ(panel->Figure(QStringLiteral("Crossings")), QStringLiteral("53"));
+
+    // The figures follow the range shown.
+    ASSERT_TRUE(viewer->ZoomTo(viewer->Times()[0], viewer->Times()[8]));
+    EXPECT_EQ(panel->Figure(QStringLiteral("Points")), QStringLiteral("9"));
+    EXPECT_EQ(panel->Figure(QStringLiteral("Time above")), QStringLiteral("0:00:30"));
+    viewer->ZoomOut_btnClick();
+
+    // Dragging the level line sets the level and zooms nothing.
+    viewer->Graph_pbx->repaint();
+    QTest::mousePress(viewer->Graph_pbx, Qt::LeftButton, {}, atValue(viewer, -103.5));
+    QTest::mouseMove(viewer->Graph_pbx, atValue(viewer, -108));
+    QTest::mouseRelease(viewer->Graph_pbx, Qt::LeftButton, {}, atValue(viewer, -108));
+    EXPECT_FALSE(viewer->Zoom().Active());
+    ASSERT_TRUE(viewer->Level());
+    EXPECT_NEAR(*viewer->Level(), -108, 0.2);
+
+    viewer->Statistics_btn->click();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(viewer->Graph_pbx->geometry(), graph);
+}
+
+} // namespace
