@@ -7,6 +7,7 @@
 #include "ViewerPlot.h"
 #include "ViewerStatistics.h"
 
+#include <QGridLayout>
 #include <QPushButton>
 
 namespace {
@@ -33,10 +34,35 @@ void Tfrm_GraphView::BuildAnalysis()
 
     Statistics_pnl = new ViewerStatisticsPanel(this);
     Statistics_pnl->hide();
+    Scale_ctl = new ViewerScaleControls(Statistics_pnl);
+    Statistics_pnl->Grid->addWidget(Scale_ctl, Statistics_pnl->Grid->rowCount(), 0, 1, 2);
+    Statistics_pnl->Grid->setRowStretch(Statistics_pnl->Grid->rowCount(), 1);
+    Scale_ctl->Show(Scale());
+    Scale_ctl->onChanged = [](const TViewerScale& scale) { SetScale(scale); };
     Statistics_pnl->onLevelChanged = [this] {
         Graph_pbx->update();
         UpdateStatistics();
     };
+}
+
+const TViewerScale& Tfrm_GraphView::Scale()
+{
+    if (!FScale)
+        FScale = LoadViewerScale();
+    return *FScale;
+}
+
+void Tfrm_GraphView::SetScale(const TViewerScale& scale)
+{
+    if (scale == Scale())
+        return;
+    FScale = scale;
+    ++FPictureOptions;
+    SaveViewerScale(scale);
+    for (Tfrm_GraphView* viewer : OpenViewers()) {
+        viewer->Scale_ctl->Show(scale);
+        viewer->Graph_pbx->update();
+    }
 }
 
 void Tfrm_GraphView::LayOutAnalysis()

@@ -283,6 +283,11 @@ void Tfrm_GraphView::DrawWindow(QPainter& canvas, const QRectF& dest, float scal
     in.First = first;
     in.Last = last;
     in.EmptyText = QString::fromUtf16(EMPTY_TEXT);
+    const TViewerScale& valueScale = Scale();
+    in.FixedValueAxis = valueScale.Fixed;
+    in.ValueLow = valueScale.Low;
+    in.ValueHigh = valueScale.High;
+    in.Fill = valueScale.Fill;
     ombrel::DrawRfiGraph(canvas, in, dark, frame);
 }
 

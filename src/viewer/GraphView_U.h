@@ -10,6 +10,7 @@
 #include "GraphSpan.h"
 #include "GraphStatistics.h"
 #include "GraphZoom.h"
+#include "ViewerScale.h"
 #include "Timestamp.h"
 
 #include <QString>
@@ -96,7 +97,10 @@ public:
     ombrel::TRangeStatistics VisibleStatistics() const;
     ViewerPlot& Plot() const { return *m_plot; }
     // Changes whenever an option of the picture (scale, fill) changes.
-    int PictureOptionsGeneration() const { return m_pictureOptions; }
+    static int PictureOptionsGeneration() { return FPictureOptions; }
+    // The value scale and fill of every viewer (stored per user).
+    static const TViewerScale& Scale();
+    static void SetScale(const TViewerScale& scale);
 
     // --- Controls, owned through their Qt parents. ---
     TGraphBox* Graph_pbx = nullptr;
@@ -114,6 +118,7 @@ public:
     QPushButton* ZoomOut_btn = nullptr;
     QPushButton* Statistics_btn = nullptr;
     ViewerStatisticsPanel* Statistics_pnl = nullptr;
+    ViewerScaleControls* Scale_ctl = nullptr;
     // The five span buttons; each button's id is its span in minutes.
     QButtonGroup* SpanGroup = nullptr;
 
@@ -153,7 +158,8 @@ private:
     ombrel::TGraphSpan FSpan;
     ombrel::TGraphZoom FZoom;
     ViewerPlot* m_plot = nullptr;
-    int m_pictureOptions = 0;
+    static inline int FPictureOptions = 0;
+    static inline std::optional<TViewerScale> FScale;
     // The capture's usual row spacing, found once when first needed.
     mutable std::optional<double> m_usualPeriod;
     std::unique_ptr<QPrinter> Print_dlg;

@@ -45,7 +45,6 @@ ViewerStatisticsPanel::ViewerStatisticsPanel(QWidget* parent) : QFrame(parent)
     m_above = AddFigure(QStringLiteral("Time above"));
     m_percent = AddFigure(QStringLiteral("Share above"));
     m_crossings = AddFigure(QStringLiteral("Crossings"));
-    Grid->setRowStretch(Grid->rowCount(), 1);
 
     connect(Level_chk, &QCheckBox::toggled, this, [this](bool on) {
         Level_edt->setEnabled(on);
