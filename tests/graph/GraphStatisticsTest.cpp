@@ -233,3 +233,31 @@ TEST(GraphStatistics, SelectionOnLongSeriesEqualsASort)
 }
 
 } // namespace
+
+namespace {
+
+// A window long enough to be scanned in pieces: every other point above the
+// level, so that a crossing lost or counted twice where two pieces meet
+// shows in the count.
+TEST(GraphStatistics, ALongWindowCountsEveryCrossingWherePiecesMeet)
+{
+    constexpr int N = 2'500'001;
+    std::vector<Timestamp> times(N);
+    std::vector<double> values(N);
+    for (int i = 0; i < N; ++i) {
+        times[static_cast<std::size_t>(i)] = 45000 + i * 15 * SECOND;
+        values[static_cast<std::size_t>(i)] = i % 2 ? -70 : -90;
+    }
+    const ombrel::TRangeStatistics s =
+        ComputeRangeStatistics(times.data(), values.data(), 0, N - 1, -80.0, 15 * SECOND);
+    EXPECT_EQ(s.Points, N);
+    EXPECT_EQ(s.Crossings, N / 2);
+    EXPECT_NEAR(s.TimeAbove / SECOND, 15.0 * (N / 2), 1.0);
+    EXPECT_EQ(s.Median, -90); // 1,250,001 points of -90 below 1,250,000 of -70
+    EXPECT_EQ(s.P90, -70);
+    EXPECT_EQ(s.Min, -90);
+    EXPECT_EQ(s.Max, -70);
+    EXPECT_NEAR(s.Mean, -80 - 10.0 / N, 1e-9);
+}
+
+} // namespace
