@@ -245,6 +245,12 @@ constexpr long long MAX_RASTER_PIXELS = 64LL * 1024 * 1024;
 
 } // namespace
 
+void PaintDataShapes(QPainter& painter, const TGraphLayout& layout, const TGraphColors& colors,
+                     const Timestamp* times, const double* values)
+{
+    PaintDataVector(painter, layout, colors, times, values);
+}
+
 void PaintData(QPainter& p, const TGraphLayout& g, const TGraphColors& C, const Timestamp* times,
                const double* values)
 {
@@ -360,7 +366,7 @@ void DrawRfiGraph(QPainter& ACanvas, const TGraphInput& AInput, bool ADark, TGra
 {
     TGraphInput in = AInput;
     in.Now = in.Last < in.First ? NowUTC() : 0;
-    RenderGraph(ACanvas, in, ADark, PaintData, AFrame);
+    RenderGraph(ACanvas, in, ADark, in.ShapesOnly ? PaintDataShapes : PaintData, AFrame);
 }
 
 void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,

@@ -54,6 +54,11 @@ using TDataPainter = void (*)(QPainter& painter, const TGraphLayout& layout,
 void PaintData(QPainter& painter, const TGraphLayout& layout, const TGraphColors& colors,
                const Timestamp* times, const double* values);
 
+// The same reduced data drawn as polygons and lines only, for vector
+// output: its size follows the plot's columns, not the number of points.
+void PaintDataShapes(QPainter& painter, const TGraphLayout& layout, const TGraphColors& colors,
+                     const Timestamp* times, const double* values);
+
 // The pen of the data line: width s, flat caps, joins mitred up to a mitre
 // four widths long and bevelled beyond.
 QPen DataLinePen(const TGraphLayout& layout, const TGraphColors& colors);

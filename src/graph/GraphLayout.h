@@ -110,6 +110,9 @@ struct TGraphInput
     double ValueLow = 0, ValueHigh = 0;
     // The area under the data line filled.
     bool Fill = true;
+    // The data drawn as shapes (polygons and lines of the reduced points),
+    // never as an image: for vector output such as SVG.
+    bool ShapesOnly = false;
 };
 
 // One line of text; Pos is the top-left corner of its line.

@@ -7,7 +7,9 @@
 #include "ViewerPlot.h"
 #include "ViewerStatistics.h"
 
+#include <QAction>
 #include <QGridLayout>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
@@ -31,6 +33,14 @@ void Tfrm_GraphView::BuildAnalysis()
     Statistics_btn = button(494, 76, QStringLiteral("Statistics"),
                             QStringLiteral("Shows the statistics of the range shown."));
     Statistics_btn->setCheckable(true);
+    Export_btn = button(574, 70, QStringLiteral("Export"),
+                        QStringLiteral("Saves the graph as shown, or the rows shown."));
+    auto* exportMenu = new QMenu(Export_btn);
+    connect(exportMenu->addAction(QStringLiteral("Export &Image...")), &QAction::triggered, this,
+            &Tfrm_GraphView::ExportImage_click);
+    connect(exportMenu->addAction(QStringLiteral("Export Visible &Rows...")), &QAction::triggered,
+            this, &Tfrm_GraphView::ExportRows_click);
+    Export_btn->setMenu(exportMenu);
 
     Statistics_pnl = new ViewerStatisticsPanel(this);
     Statistics_pnl->hide();

@@ -288,6 +288,7 @@ void Tfrm_GraphView::DrawWindow(QPainter& canvas, const QRectF& dest, float scal
     in.ValueLow = valueScale.Low;
     in.ValueHigh = valueScale.High;
     in.Fill = valueScale.Fill;
+    in.ShapesOnly = m_shapesOnly;
     ombrel::DrawRfiGraph(canvas, in, dark, frame);
 }
 

@@ -96,6 +96,13 @@ public:
     // The statistics of the points shown, with the level when one is set.
     ombrel::TRangeStatistics VisibleStatistics() const;
     ViewerPlot& Plot() const { return *m_plot; }
+    // "Export Image...": the picture as printed, to a PNG or SVG file.
+    void ExportImage_click();
+    // "Export Visible Rows...": the rows shown, to a capture file.
+    void ExportRows_click();
+    // The work of both, without the dialog; false after telling the user.
+    bool ExportImageTo(const QString& path);
+    bool ExportRowsTo(const QString& path);
     // Changes whenever an option of the picture (scale, fill) changes.
     static int PictureOptionsGeneration() { return FPictureOptions; }
     // The value scale and fill of every viewer (stored per user).
@@ -117,6 +124,7 @@ public:
     QPushButton* Close_btn = nullptr;
     QPushButton* ZoomOut_btn = nullptr;
     QPushButton* Statistics_btn = nullptr;
+    QPushButton* Export_btn = nullptr;
     ViewerStatisticsPanel* Statistics_pnl = nullptr;
     ViewerScaleControls* Scale_ctl = nullptr;
     // The five span buttons; each button's id is its span in minutes.
@@ -158,6 +166,8 @@ private:
     ombrel::TGraphSpan FSpan;
     ombrel::TGraphZoom FZoom;
     ViewerPlot* m_plot = nullptr;
+    // Drawing for a vector file: the data as shapes, not an image.
+    bool m_shapesOnly = false;
     static inline int FPictureOptions = 0;
     static inline std::optional<TViewerScale> FScale;
     // The capture's usual row spacing, found once when first needed.
