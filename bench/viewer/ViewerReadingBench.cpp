@@ -5,9 +5,11 @@
 //   (the kept picture, the hairline and the readout);
 // - BM_ZoomStep: one wheel step in about the middle, or back out, and the
 //   repaint of the new range;
-// - BM_Statistics: the statistics of the whole capture with a level.
+// - BM_Statistics: the statistics of the whole capture with a level;
+// - BM_DailyProfile: the whole capture folded onto one day in plot columns.
 // Runs on Qt's offscreen platform, so no display is needed.
 
+#include "GraphDailyProfile.h"
 #include "GraphStatistics.h"
 #include "GraphView_U.h"
 #include "TGraphBox.h"
@@ -170,5 +172,22 @@ BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PointerMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+void BM_DailyProfile(benchmark::State& state)
+{
+    Tfrm_GraphView* viewer = Tfrm_GraphView::OpenFile(LongCapture(), 0);
+    for (auto _ : state) {
+        const ombrel::TDailyProfile profile = ombrel::ComputeDailyProfile(
+            viewer->Times(), viewer->Values(), 0, viewer->Count() - 1, PLOT_WIDTH);
+        benchmark::DoNotOptimize(profile.Median.data());
+    }
+    CloseAll();
+}
+
+BENCHMARK(BM_DailyProfile)->Unit(benchmark::kMillisecond);
 
 } // namespace

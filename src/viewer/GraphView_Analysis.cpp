@@ -41,6 +41,10 @@ void Tfrm_GraphView::BuildAnalysis()
     connect(exportMenu->addAction(QStringLiteral("Export Visible &Rows...")), &QAction::triggered,
             this, &Tfrm_GraphView::ExportRows_click);
     Export_btn->setMenu(exportMenu);
+    Profile_btn = button(648, 54, QStringLiteral("Daily"),
+                         QStringLiteral("Folds the range shown onto one day, 00:00 to 24:00 UTC."));
+    Profile_btn->setCheckable(true);
+    connect(Profile_btn, &QPushButton::toggled, this, &Tfrm_GraphView::Profile_btnClick);
 
     Statistics_pnl = new ViewerStatisticsPanel(this);
     Statistics_pnl->hide();

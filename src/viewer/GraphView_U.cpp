@@ -300,6 +300,11 @@ void Tfrm_GraphView::Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest, float
 void Tfrm_GraphView::DrawPicture(QPainter& ACanvas, const QRectF& ADest, float AScale,
                                  ombrel::TGraphFrame* AFrame)
 {
+    if (FProfile) {
+        DrawProfile(ACanvas, ADest, AScale, GraphTitle(), GRAPH_TITLE_SIZE, QString(), FDark,
+                    AFrame);
+        return;
+    }
     int first = 0;
     int last = -1;
     VisibleWindow(first, last);
@@ -381,6 +386,11 @@ ombrel::TPrintDraw Tfrm_GraphView::PreparePrint() const
     int first = 0;
     int last = -1;
     VisibleWindow(first, last);
+    if (FProfile)
+        return [this, title, foot](QPainter& canvas, const QRectF& dest, float scale) {
+            DrawProfile(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false,
+                        nullptr);
+        };
     return [this, title, foot, first, last](QPainter& canvas, const QRectF& dest, float scale) {
         DrawWindow(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false, first, last);
     };

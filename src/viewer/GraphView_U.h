@@ -103,6 +103,9 @@ public:
     // The work of both, without the dialog; false after telling the user.
     bool ExportImageTo(const QString& path);
     bool ExportRowsTo(const QString& path);
+    // The daily profile in place of the curve.
+    void Profile_btnClick(bool on);
+    bool ProfileShown() const { return FProfile; }
     // Changes whenever an option of the picture (scale, fill) changes.
     static int PictureOptionsGeneration() { return FPictureOptions; }
     // The value scale and fill of every viewer (stored per user).
@@ -125,6 +128,7 @@ public:
     QPushButton* ZoomOut_btn = nullptr;
     QPushButton* Statistics_btn = nullptr;
     QPushButton* Export_btn = nullptr;
+    QPushButton* Profile_btn = nullptr;
     ViewerStatisticsPanel* Statistics_pnl = nullptr;
     ViewerScaleControls* Scale_ctl = nullptr;
     // The five span buttons; each button's id is its span in minutes.
@@ -150,6 +154,9 @@ private:
                     float titleSize, const QString& foot, bool dark, int first, int last,
                     ombrel::TGraphFrame* frame = nullptr) const;
     void BuildAnalysis();
+    void DrawProfile(QPainter& canvas, const QRectF& dest, float scale, const QString& title,
+                     float titleSize, const QString& foot, bool dark,
+                     ombrel::TGraphFrame* frame) const;
     void LayOutAnalysis();
     void UpdateStatistics();
 
@@ -168,6 +175,7 @@ private:
     ViewerPlot* m_plot = nullptr;
     // Drawing for a vector file: the data as shapes, not an image.
     bool m_shapesOnly = false;
+    bool FProfile = false;
     static inline int FPictureOptions = 0;
     static inline std::optional<TViewerScale> FScale;
     // The capture's usual row spacing, found once when first needed.

@@ -52,8 +52,12 @@ ViewerPlot::TPictureKey ViewerPlot::PictureKey() const
 {
     int first = 0, last = -1;
     m_view.VisibleWindow(first, last);
-    return {first, last, Tfrm_GraphView::Dark(), Tfrm_GraphView::AverageLine(),
-            m_view.PictureOptionsGeneration()};
+    return {first,
+            last,
+            Tfrm_GraphView::Dark(),
+            Tfrm_GraphView::AverageLine(),
+            m_view.PictureOptionsGeneration(),
+            m_view.ProfileShown()};
 }
 
 void ViewerPlot::Paint(QPainter& canvas, const QRectF& dest, float scale)
@@ -146,7 +150,8 @@ void ViewerPlot::PointAt(double x)
 {
     int first = 0, last = -1;
     m_view.VisibleWindow(first, last);
-    if (!m_frame.Valid) {
+    // The profile's axis is a time of day, not the series' times.
+    if (!m_frame.Valid || m_view.ProfileShown()) {
         SetPointerIndex(-1);
         return;
     }
@@ -180,7 +185,7 @@ bool ViewerPlot::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !m_frame.Valid)
+        if (mouse->button() != Qt::LeftButton || !m_frame.Valid || m_view.ProfileShown())
             return false;
         const QPointF at = mouse->position();
         m_draggingLevel = NearLevel(at.y());
@@ -207,7 +212,7 @@ bool ViewerPlot::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const int notches = wheel->angleDelta().y() / 120;
-        if (notches == 0 || !m_frame.Valid)
+        if (notches == 0 || !m_frame.Valid || m_view.ProfileShown())
             return false;
         m_view.ZoomAbout(m_frame.TimeAt(ToDevice(wheel->position().x())),
                          std::pow(WHEEL_FACTOR, notches));
@@ -225,7 +230,7 @@ bool ViewerPlot::eventFilter(QObject* watched, QEvent* event)
             m_view.ZoomOut_btnClick();
             return true;
         }
-        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && !m_view.ProfileShown()) {
             int first = 0, last = -1;
             m_view.VisibleWindow(first, last);
             if (last < first)

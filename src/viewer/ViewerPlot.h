@@ -34,6 +34,8 @@ public:
     // How often the picture itself was drawn (not the marks over it).
     int PictureDraws() const { return m_pictureDraws; }
     const ombrel::TGraphFrame& Frame() const { return m_frame; }
+    // The width of the kept picture, in device pixels.
+    double PictureWidth() const { return m_picture.width(); }
 
     // The point the readout shows: an index into the viewer's series, or -1.
     int PointerIndex() const { return m_pointer; }
@@ -63,7 +65,7 @@ private:
     bool m_stale = true;
     // What the kept picture shows: the points, the colours, the average
     // line and the viewer's picture options.
-    using TPictureKey = std::tuple<int, int, bool, bool, int>;
+    using TPictureKey = std::tuple<int, int, bool, bool, int, bool>;
     TPictureKey PictureKey() const;
     TPictureKey m_key{};
     float m_scale = 0;

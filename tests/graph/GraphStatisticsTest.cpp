@@ -5,6 +5,7 @@
 // series against a full sort.
 
 #include "GraphStatistics.h"
+#include "GraphDailyProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,45 @@ TEST(GraphStatistics, ALongWindowCountsEveryCrossingWherePiecesMeet)
     EXPECT_EQ(s.Min, -90);
     EXPECT_EQ(s.Max, -70);
     EXPECT_NEAR(s.Mean, -80 - 10.0 / N, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+// Three days folded onto one: each column's figures come from the points
+// of that time of day on every day, and the days are counted.
+TEST(GraphDailyProfileTest, DaysFoldOntoOneDayByColumn)
+{
+    // Four columns of six hours; on day d the value at hour h is
+    // -100 + h + 10 d: column 0 holds hours 0 and 3 of all three days.
+    std::vector<Timestamp> times;
+    std::vector<double> values;
+    for (int d = 0; d < 3; ++d)
+        for (int h = 0; h < 24; h += 3) {
+            times.push_back(45000 + d + h / 24.0);
+            values.push_back(-100 + h + 10 * d);
+        }
+    const ombrel::TDailyProfile p = ombrel::ComputeDailyProfile(
+        times.data(), values.data(), 0, static_cast<int>(times.size()) - 1, 4);
+    EXPECT_EQ(p.Days, 3);
+    ASSERT_EQ(p.Median.size(), 4u);
+    // Column 0: -100, -97, -90, -87, -80, -77: median -88.5, p10 at rank
+    // 0.5 between -100 and -97, p90 at rank 4.5 between -80 and -77.
+    EXPECT_EQ(p.Points[0], 6);
+    EXPECT_DOUBLE_EQ(p.Median[0], -88.5);
+    EXPECT_DOUBLE_EQ(p.P10[0], -98.5);
+    EXPECT_DOUBLE_EQ(p.P90[0], -78.5);
+    // Column 3 holds hours 18 and 21: six hours later in every point.
+    EXPECT_DOUBLE_EQ(p.Median[3], -88.5 + 18);
+
+    // One column without points, one day.
+    const ombrel::TDailyProfile one =
+        ombrel::ComputeDailyProfile(times.data(), values.data(), 0, 1, 8);
+    EXPECT_EQ(one.Days, 1);
+    EXPECT_EQ(one.Points[0], 1);
+    EXPECT_EQ(one.Points[1], 1);
+    EXPECT_TRUE(std::isnan(one.Median[2]));
 }
 
 } // namespace

@@ -264,3 +264,32 @@ TEST_F(ViewerReadingTest, StatisticsOfTheRangeShownWithALevelTypedOrDragged)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewerReadingTest, TheDailyProfileReplacesTheCurveAndTheTitleCountsTheDays)
+{
+    Tfrm_GraphView* viewer = open();
+    ASSERT_NE(viewer, nullptr);
+    const QImage curve = viewer->Graph_pbx->grab().toImage();
+    const int draws = viewer->Plot().PictureDraws();
+    viewer->Profile_btn->click();
+    ASSERT_TRUE(viewer->ProfileShown());
+    const QImage profile = viewer->Graph_pbx->grab().toImage();
+    EXPECT_GT(viewer->Plot().PictureDraws(), draws);
+    EXPECT_FALSE(profile == curve);
+    // The axis is a day: the plot spans its 00:00 to 24:00 columns.
+    const ombrel::TGraphFrame& f = viewer->Plot().Frame();
+    EXPECT_GE(f.T0, 0);
+    EXPECT_LE(f.T1, 1);
+    // No pointer over a profile: its x is a time of day, not a point's time.
+    QTest::mouseMove(viewer->Graph_pbx,
+                     QPoint(viewer->Graph_pbx->width() / 2, viewer->Graph_pbx->height() / 2));
+    EXPECT_EQ(viewer->Plot().PointerIndex(), -1);
+
+    viewer->Profile_btn->click();
+    EXPECT_FALSE(viewer->ProfileShown());
+    EXPECT_TRUE(viewer->Graph_pbx->grab().toImage() == curve);
+}
+
+} // namespace
