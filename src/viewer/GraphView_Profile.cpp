@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 void Tfrm_GraphView::Profile_btnClick(bool on)
@@ -62,6 +63,24 @@ void Tfrm_GraphView::DrawProfile(QPainter& canvas, const QRectF& dest, float sca
     in.FixedValueAxis = valueScale.Fixed;
     in.ValueLow = valueScale.Low;
     in.ValueHigh = valueScale.High;
+    if (!valueScale.Fixed && !times.empty()) {
+        // The axis holds the band, not only the medians: 5 % of the range
+        // beyond it on either side, on round steps, as a fitted axis is.
+        double low = profile.P10[0], high = profile.P90[0];
+        for (int c = 0; c < columns; ++c) {
+            if (profile.Points[static_cast<std::size_t>(c)] == 0)
+                continue;
+            low = std::isnan(low) ? profile.P10[static_cast<std::size_t>(c)]
+                                  : std::min(low, profile.P10[static_cast<std::size_t>(c)]);
+            high = std::isnan(high) ? profile.P90[static_cast<std::size_t>(c)]
+                                    : std::max(high, profile.P90[static_cast<std::size_t>(c)]);
+        }
+        const double span = std::max(1.0, high - low);
+        const double step = ombrel::NiceMax(span / 4);
+        in.FixedValueAxis = true;
+        in.ValueLow = std::floor((low - 0.05 * span) / step) * step;
+        in.ValueHigh = std::ceil((high + 0.05 * span) / step) * step;
+    }
     in.Fill = false;
     in.ShapesOnly = m_shapesOnly;
     ombrel::TGraphFrame drawn;

@@ -386,10 +386,21 @@ ombrel::TPrintDraw Tfrm_GraphView::PreparePrint() const
     int first = 0;
     int last = -1;
     VisibleWindow(first, last);
+    // The level line is part of what is shown, so it prints too.
+    const std::optional<double> level = Level();
     if (FProfile)
-        return [this, title, foot](QPainter& canvas, const QRectF& dest, float scale) {
-            DrawProfile(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false,
-                        nullptr);
+        return [this, title, foot, level](QPainter& canvas, const QRectF& dest, float scale) {
+            ombrel::TGraphFrame frame;
+            DrawProfile(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false, &frame);
+            ViewerPlot::DrawLevel(canvas, frame, level, scale);
+        };
+    if (level)
+        return [this, title, foot, first, last, level](QPainter& canvas, const QRectF& dest,
+                                                       float scale) {
+            ombrel::TGraphFrame frame;
+            DrawWindow(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false, first,
+                       last, &frame);
+            ViewerPlot::DrawLevel(canvas, frame, level, scale);
         };
     return [this, title, foot, first, last](QPainter& canvas, const QRectF& dest, float scale) {
         DrawWindow(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false, first, last);

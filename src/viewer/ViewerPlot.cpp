@@ -88,12 +88,7 @@ void ViewerPlot::DrawMarks(QPainter& canvas) const
     canvas.setClipRect(m_frame.Plot);
     canvas.setRenderHint(QPainter::Antialiasing, false);
     const double width = std::max(1.0, std::round(static_cast<double>(m_scale)));
-    if (const std::optional<double> level = m_view.Level()) {
-        QPen pen(LEVEL_LINE, width, Qt::DashLine);
-        canvas.setPen(pen);
-        const double y = std::floor(m_frame.YOf(*level)) + 0.5;
-        canvas.drawLine(QPointF(m_frame.Plot.left(), y), QPointF(m_frame.Plot.right(), y));
-    }
+    DrawLevel(canvas, m_frame, m_view.Level(), m_scale);
     if (m_pointer >= 0 && m_pointer < m_view.Count()) {
         canvas.setPen(QPen(HAIRLINE, width));
         const double x = std::floor(m_frame.XOf(m_view.Times()[m_pointer])) + 0.5;
@@ -108,6 +103,21 @@ void ViewerPlot::DrawMarks(QPainter& canvas) const
                             .normalized(),
                         DRAG_BAND);
     }
+    canvas.restore();
+}
+
+void ViewerPlot::DrawLevel(QPainter& canvas, const ombrel::TGraphFrame& frame,
+                           std::optional<double> level, float scale)
+{
+    if (!level || !frame.Valid)
+        return;
+    canvas.save();
+    canvas.setClipRect(frame.Plot);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    const double width = std::max(1.0, std::round(static_cast<double>(scale)));
+    canvas.setPen(QPen(LEVEL_LINE, width, Qt::DashLine));
+    const double y = std::floor(frame.YOf(*level)) + 0.5;
+    canvas.drawLine(QPointF(frame.Plot.left(), y), QPointF(frame.Plot.right(), y));
     canvas.restore();
 }
 

@@ -46,6 +46,10 @@ public:
     // capture file writes them, and the S-units.
     QString ReadingText(int index) const;
 
+    // The level's dashed line across the plot of frame, at a size factor.
+    static void DrawLevel(QPainter& canvas, const ombrel::TGraphFrame& frame,
+                          std::optional<double> level, float scale);
+
     // "Pointer reading": the readout over the top right of the plot.
     QLabel* Reading_lbl = nullptr;
 

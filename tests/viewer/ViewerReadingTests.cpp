@@ -5,6 +5,7 @@
 
 #include "ViewerTestSupport.h"
 
+#include "GraphPrint.h"
 #include "RadioProtocol.h"
 #include "TGraphBox.h"
 #include "ViewerPlot.h"
@@ -290,6 +291,34 @@ TEST_F(ViewerReadingTest, TheDailyProfileReplacesTheCurveAndTheTitleCountsTheDay
     viewer->Profile_btn->click();
     EXPECT_FALSE(viewer->ProfileShown());
     EXPECT_TRUE(viewer->Graph_pbx->grab().toImage() == curve);
+}
+
+} // namespace
+
+namespace {
+
+// The print shows what the window shows: the zoomed range, and the level
+// line when one is set.
+TEST_F(ViewerReadingTest, ThePrintHoldsTheZoomedRangeAndTheLevelLine)
+{
+    Tfrm_GraphView* viewer = open();
+    ASSERT_NE(viewer, nullptr);
+    const ombrel::TPrintGeometry geometry = ombrel::PrintGeometry(4800, 6600);
+    auto levelPixels = [&] {
+        const QImage bitmap = ombrel::RenderPrintBitmap(geometry, viewer->PreparePrint());
+        int count = 0;
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                count += (bitmap.pixel(x, y) & 0xFFFFFF) == 0xE08000;
+        return count;
+    };
+    EXPECT_EQ(levelPixels(), 0);
+    viewer->SetLevel(-104.5);
+    EXPECT_GT(levelPixels(), 500);
+
+    const QImage whole = ombrel::RenderPrintBitmap(geometry, viewer->PreparePrint());
+    ASSERT_TRUE(viewer->ZoomTo(viewer->Times()[10], viewer->Times()[30]));
+    EXPECT_FALSE(ombrel::RenderPrintBitmap(geometry, viewer->PreparePrint()) == whole);
 }
 
 } // namespace
