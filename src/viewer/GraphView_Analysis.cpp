@@ -4,10 +4,12 @@
 #include "GraphView_U.h"
 
 #include "TGraphBox.h"
+#include "ViewerOverlay.h"
 #include "ViewerPlot.h"
 #include "ViewerStatistics.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -33,13 +35,21 @@ void Tfrm_GraphView::BuildAnalysis()
     Statistics_btn = button(494, 76, QStringLiteral("Statistics"),
                             QStringLiteral("Shows the statistics of the range shown."));
     Statistics_btn->setCheckable(true);
-    Export_btn = button(574, 70, QStringLiteral("Export"),
-                        QStringLiteral("Saves the graph as shown, or the rows shown."));
+    Export_btn = button(574, 70, QStringLiteral("Tools"),
+                        QStringLiteral("Exports what is shown, or overlays a second capture."));
     auto* exportMenu = new QMenu(Export_btn);
     connect(exportMenu->addAction(QStringLiteral("Export &Image...")), &QAction::triggered, this,
             &Tfrm_GraphView::ExportImage_click);
     connect(exportMenu->addAction(QStringLiteral("Export Visible &Rows...")), &QAction::triggered,
             this, &Tfrm_GraphView::ExportRows_click);
+    exportMenu->addSeparator();
+    connect(exportMenu->addAction(QStringLiteral("&Overlay Capture...")), &QAction::triggered, this,
+            &Tfrm_GraphView::OverlayCapture_click);
+    QAction* align = exportMenu->addAction(QStringLiteral("Align Overlay by &Start"));
+    align->setCheckable(true);
+    connect(align, &QAction::toggled, this, &Tfrm_GraphView::SetOverlayAlignByStart);
+    connect(exportMenu->addAction(QStringLiteral("Remove Overla&y")), &QAction::triggered, this,
+            &Tfrm_GraphView::RemoveOverlay);
     Export_btn->setMenu(exportMenu);
     Profile_btn = button(648, 54, QStringLiteral("Daily"),
                          QStringLiteral("Folds the range shown onto one day, 00:00 to 24:00 UTC."));
@@ -84,7 +94,7 @@ void Tfrm_GraphView::LayOutAnalysis()
     if (!Statistics_pnl || Statistics_pnl->isHidden())
         return;
     // The panel takes its width from the right of the graph box.
-    const int panel = ScaledLength(STATISTICS_WIDTH);
+    const int panel = ScaledLength(FOverlay ? STATISTICS_WIDTH + 90 : STATISTICS_WIDTH);
     const int margin = ScaledLength(8);
     QRect graph = Graph_pbx->geometry();
     graph.setWidth(std::max(1, graph.width() - panel - margin));
@@ -167,4 +177,8 @@ void Tfrm_GraphView::UpdateStatistics()
     if (!Statistics_pnl || Statistics_pnl->isHidden())
         return;
     Statistics_pnl->ShowStatistics(VisibleStatistics());
+    const std::optional<ombrel::TRangeStatistics> overlay = OverlayStatistics();
+    Statistics_pnl->ShowOverlayStatistics(
+        overlay ? &*overlay : nullptr,
+        FOverlay ? QFileInfo(FOverlay->FileName).completeBaseName() : QString());
 }

@@ -10,6 +10,7 @@
 #include "GraphDraw.h"
 #include "PrintGraphCommand.h"
 #include "TGraphBox.h"
+#include "ViewerOverlay.h"
 #include "ViewerPlot.h"
 #include "ViewerStatistics.h"
 
@@ -308,8 +309,12 @@ void Tfrm_GraphView::DrawPicture(QPainter& ACanvas, const QRectF& ADest, float A
     int first = 0;
     int last = -1;
     VisibleWindow(first, last);
+    ombrel::TGraphFrame drawn;
     DrawWindow(ACanvas, ADest, AScale, GraphTitle(), GRAPH_TITLE_SIZE, QString(), FDark, first,
-               last, AFrame);
+               last, &drawn);
+    DrawExtras(ACanvas, ADest, AScale, FDark, drawn);
+    if (AFrame)
+        *AFrame = drawn;
 }
 
 void Tfrm_GraphView::UpdateSpanButtons()
@@ -394,12 +399,13 @@ ombrel::TPrintDraw Tfrm_GraphView::PreparePrint() const
             DrawProfile(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false, &frame);
             ViewerPlot::DrawLevel(canvas, frame, level, scale);
         };
-    if (level)
+    if (level || FOverlay)
         return [this, title, foot, first, last, level](QPainter& canvas, const QRectF& dest,
                                                        float scale) {
             ombrel::TGraphFrame frame;
             DrawWindow(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false, first,
                        last, &frame);
+            DrawExtras(canvas, dest, scale, false, frame);
             ViewerPlot::DrawLevel(canvas, frame, level, scale);
         };
     return [this, title, foot, first, last](QPainter& canvas, const QRectF& dest, float scale) {

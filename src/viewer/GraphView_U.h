@@ -29,6 +29,7 @@ class QRectF;
 class TGraphBox;
 class ViewerPlot;
 class ViewerStatisticsPanel;
+struct TViewerOverlay;
 
 namespace ombrel {
 struct TGraphFrame;
@@ -103,6 +104,15 @@ public:
     // The work of both, without the dialog; false after telling the user.
     bool ExportImageTo(const QString& path);
     bool ExportRowsTo(const QString& path);
+    // "Overlay Capture...": a second capture over the graph.
+    void OverlayCapture_click();
+    bool LoadOverlay(const QString& path);
+    void SetOverlayAlignByStart(bool byStart);
+    void RemoveOverlay();
+    const TViewerOverlay* Overlay() const { return FOverlay.get(); }
+    int OverlayGeneration() const { return m_overlayGeneration; }
+    // The overlay's statistics over the time range shown, when there is one.
+    std::optional<ombrel::TRangeStatistics> OverlayStatistics() const;
     // The daily profile in place of the curve.
     void Profile_btnClick(bool on);
     bool ProfileShown() const { return FProfile; }
@@ -176,6 +186,11 @@ private:
     // Drawing for a vector file: the data as shapes, not an image.
     bool m_shapesOnly = false;
     bool FProfile = false;
+    std::unique_ptr<TViewerOverlay> FOverlay;
+    int m_overlayGeneration = 0;
+    // What the overlay adds to a picture: its line and a legend of both files.
+    void DrawExtras(QPainter& canvas, const QRectF& dest, float scale, bool dark,
+                    const ombrel::TGraphFrame& frame) const;
     static inline int FPictureOptions = 0;
     static inline std::optional<TViewerScale> FScale;
     // The capture's usual row spacing, found once when first needed.

@@ -57,7 +57,8 @@ ViewerPlot::TPictureKey ViewerPlot::PictureKey() const
             Tfrm_GraphView::Dark(),
             Tfrm_GraphView::AverageLine(),
             m_view.PictureOptionsGeneration(),
-            m_view.ProfileShown()};
+            m_view.ProfileShown(),
+            m_view.OverlayGeneration()};
 }
 
 void ViewerPlot::Paint(QPainter& canvas, const QRectF& dest, float scale)

@@ -69,7 +69,7 @@ private:
     bool m_stale = true;
     // What the kept picture shows: the points, the colours, the average
     // line and the viewer's picture options.
-    using TPictureKey = std::tuple<int, int, bool, bool, int, bool>;
+    using TPictureKey = std::tuple<int, int, bool, bool, int, bool, int>;
     TPictureKey PictureKey() const;
     TPictureKey m_key{};
     float m_scale = 0;

@@ -100,6 +100,47 @@ void ViewerStatisticsPanel::ShowStatistics(const ombrel::TRangeStatistics& s)
     m_crossings->setText(s.HasLevel ? QString::number(s.Crossings) : QString());
 }
 
+void ViewerStatisticsPanel::ShowOverlayStatistics(const ombrel::TRangeStatistics* s,
+                                                  const QString& name)
+{
+    if (m_overlayFigures.empty()) {
+        if (!s)
+            return;
+        m_overlayName = new QLabel(this);
+        Grid->addWidget(m_overlayName, Grid->rowCount(), 2, Qt::AlignRight);
+        for (const auto& [caption, label] : m_figures) {
+            auto* value = new QLabel(this);
+            value->setAccessibleName(caption + QStringLiteral(" (overlay)"));
+            int row = 0, column = 0, rows = 0, columns = 0;
+            Grid->getItemPosition(Grid->indexOf(label), &row, &column, &rows, &columns);
+            Grid->addWidget(value, row, 2, Qt::AlignRight);
+            m_overlayFigures.push_back(value);
+        }
+    }
+    m_overlayName->setText(s ? name : QString());
+    m_overlayName->setVisible(s != nullptr);
+    const ombrel::TRangeStatistics none;
+    const ombrel::TRangeStatistics& shown = s ? *s : none;
+    const double values[] = {shown.Min, shown.P10, shown.Median, shown.Mean, shown.P90, shown.Max};
+    const bool any = s && shown.Points > 0;
+    const bool level = s && shown.HasLevel;
+    m_overlayFigures[0]->setText(s ? QString::number(shown.Points) : QString());
+    for (std::size_t i = 0; i < 6; ++i)
+        m_overlayFigures[i + 1]->setText(any ? Dbm(values[i]) : QString());
+    m_overlayFigures[7]->setText(level ? Duration(shown.TimeAbove) : QString());
+    m_overlayFigures[8]->setText(
+        level ? ombrel::FormatOneDecimal(shown.PercentAbove) + QStringLiteral(" %") : QString());
+    m_overlayFigures[9]->setText(level ? QString::number(shown.Crossings) : QString());
+}
+
+QString ViewerStatisticsPanel::OverlayFigure(const QString& caption) const
+{
+    for (std::size_t i = 0; i < m_figures.size() && i < m_overlayFigures.size(); ++i)
+        if (m_figures[i].first == caption)
+            return m_overlayFigures[i]->text();
+    return QString();
+}
+
 std::optional<double> ViewerStatisticsPanel::Level() const
 {
     if (!Level_chk->isChecked())

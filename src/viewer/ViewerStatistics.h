@@ -23,6 +23,10 @@ public:
     explicit ViewerStatisticsPanel(QWidget* parent);
 
     void ShowStatistics(const ombrel::TRangeStatistics& s);
+    // A second column for an overlay's figures, headed by its name; null
+    // clears it.
+    void ShowOverlayStatistics(const ombrel::TRangeStatistics* s, const QString& name);
+    QString OverlayFigure(const QString& caption) const;
     // The level, when its check box is ticked.
     std::optional<double> Level() const;
     // Ticks the level and sets it (a drag of the level line).
@@ -43,6 +47,9 @@ public:
 private:
     QLabel* AddFigure(const QString& caption);
     std::vector<std::pair<QString, QLabel*>> m_figures;
+    // The overlay's column, in the order of m_figures.
+    std::vector<QLabel*> m_overlayFigures;
+    QLabel* m_overlayName = nullptr;
     QLabel* m_above = nullptr;
     QLabel* m_percent = nullptr;
     QLabel* m_crossings = nullptr;

@@ -8,6 +8,7 @@
 #include "GraphPrint.h"
 #include "RadioProtocol.h"
 #include "TGraphBox.h"
+#include "ViewerOverlay.h"
 #include "ViewerPlot.h"
 #include "ViewerStatistics.h"
 
@@ -319,6 +320,59 @@ TEST_F(ViewerReadingTest, ThePrintHoldsTheZoomedRangeAndTheLevelLine)
     const QImage whole = ombrel::RenderPrintBitmap(geometry, viewer->PreparePrint());
     ASSERT_TRUE(viewer->ZoomTo(viewer->Times()[10], viewer->Times()[30]));
     EXPECT_FALSE(ombrel::RenderPrintBitmap(geometry, viewer->PreparePrint()) == whole);
+}
+
+} // namespace
+
+namespace {
+
+int OverlayPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == OVERLAY_COLOR;
+    return count;
+}
+
+// A second capture over the first: by clock time its points fall at their
+// own UTC times, by start its first point falls on the viewer's first; its
+// figures are its own, over the time range shown; it prints with the graph.
+TEST_F(ViewerReadingTest, AnOverlayAlignedByClockOrByStartWithItsOwnFigures)
+{
+    Tfrm_GraphView* viewer = open();
+    ASSERT_NE(viewer, nullptr);
+    const QImage alone = viewer->Graph_pbx->grab().toImage();
+    // Two hours from 12:30 at -90 dBm, half an hour after the viewer's.
+    const QString second = path(QStringLiteral("second.csv"));
+    WriteCapture(second, ombrel::EncodeDateTime(2025, 1, 31, 12, 30, 0), 481, 15,
+                 [](int) { return -105.0; });
+    dialogs.expectOpenFile(second);
+    viewer->OverlayCapture_click();
+    ASSERT_NE(viewer->Overlay(), nullptr);
+    viewer->Statistics_btn->click();
+    viewer->Graph_pbx->repaint();
+    EXPECT_GT(OverlayPixels(viewer->Graph_pbx->grab().toImage()), 50);
+
+    // By clock: 12:30 .. 14:00 of it lies in the viewer's 12:00 .. 14:00.
+    ViewerStatisticsPanel* panel = viewer->Statistics_pnl;
+    EXPECT_EQ(panel->OverlayFigure(QStringLiteral("Points")), QStringLiteral("361"));
+    EXPECT_EQ(panel->OverlayFigure(QStringLiteral("Median")), QStringLiteral("-105.0 dBm"));
+    EXPECT_EQ(panel->Figure(QStringLiteral("Points")), QStringLiteral("481"));
+    viewer->SetOverlayAlignByStart(true);
+    EXPECT_EQ(panel->OverlayFigure(QStringLiteral("Points")), QStringLiteral("481"));
+    viewer->SetLevel(-106);
+    EXPECT_EQ(panel->OverlayFigure(QStringLiteral("Share above")), QStringLiteral("100.0 %"));
+
+    const QImage print =
+        ombrel::RenderPrintBitmap(ombrel::PrintGeometry(4800, 6600), viewer->PreparePrint());
+    EXPECT_GT(OverlayPixels(print), 50);
+
+    viewer->RemoveOverlay();
+    viewer->Statistics_btn->click();
+    viewer->Statistics_pnl->Level_chk->setChecked(false);
+    viewer->Graph_pbx->repaint();
+    EXPECT_TRUE(viewer->Graph_pbx->grab().toImage() == alone);
 }
 
 } // namespace
