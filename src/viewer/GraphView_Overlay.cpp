@@ -5,10 +5,14 @@
 
 #include "CaptureFileReader.h"
 #include "Dialogs.h"
+#include "GraphDraw.h"
 #include "TGraphBox.h"
 #include "ViewerOverlay.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
 
 void Tfrm_GraphView::OverlayCapture_click()
 {
@@ -80,6 +84,30 @@ std::optional<ombrel::TRangeStatistics> Tfrm_GraphView::OverlayStatistics() cons
     return ombrel::ComputeRangeStatistics(
         FOverlay->Times.data(), FOverlay->Values.data(), from, to, Level(),
         ombrel::UsualPeriod(FOverlay->Times.data(), FOverlay->Count()));
+}
+
+void Tfrm_GraphView::FitAxisToOverlay(ombrel::TGraphInput& in) const
+{
+    if (in.Last < in.First || !FOverlay)
+        return;
+    const double shift = FOverlay->Shift(FTimes[0]);
+    int from = 0, to = -1;
+    FOverlay->Window(shift, FTimes[in.First], FTimes[in.Last], from, to);
+    if (to < from)
+        return;
+    const auto [mainLow, mainHigh] =
+        std::minmax_element(FValues.begin() + in.First, FValues.begin() + in.Last + 1);
+    const auto [overLow, overHigh] =
+        std::minmax_element(FOverlay->Values.begin() + from, FOverlay->Values.begin() + to + 1);
+    const double low = std::min(*mainLow, *overLow), high = std::max(*mainHigh, *overHigh);
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return;
+    // 5 % beyond both on round steps, as a fitted axis is.
+    const double span = std::max(1.0, high - low);
+    const double step = ombrel::NiceMax(span / 4);
+    in.FixedValueAxis = true;
+    in.ValueLow = std::floor((low - 0.05 * span) / step) * step;
+    in.ValueHigh = std::ceil((high + 0.05 * span) / step) * step;
 }
 
 void Tfrm_GraphView::DrawExtras(QPainter& canvas, const QRectF& dest, float scale, bool dark,

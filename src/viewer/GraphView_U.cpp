@@ -289,6 +289,8 @@ void Tfrm_GraphView::DrawWindow(QPainter& canvas, const QRectF& dest, float scal
     in.ValueLow = valueScale.Low;
     in.ValueHigh = valueScale.High;
     in.Fill = valueScale.Fill;
+    if (FOverlay && !valueScale.Fixed)
+        FitAxisToOverlay(in);
     in.ShapesOnly = m_shapesOnly;
     ombrel::DrawRfiGraph(canvas, in, dark, frame);
 }

@@ -33,6 +33,7 @@ struct TViewerOverlay;
 
 namespace ombrel {
 struct TGraphFrame;
+struct TGraphInput;
 }
 
 class Tfrm_GraphView : public QWidget
@@ -189,6 +190,8 @@ private:
     std::unique_ptr<TViewerOverlay> FOverlay;
     int m_overlayGeneration = 0;
     // What the overlay adds to a picture: its line and a legend of both files.
+    // A value axis that holds the overlay's points of the time range too.
+    void FitAxisToOverlay(ombrel::TGraphInput& in) const;
     void DrawExtras(QPainter& canvas, const QRectF& dest, float scale, bool dark,
                     const ombrel::TGraphFrame& frame) const;
     static inline int FPictureOptions = 0;

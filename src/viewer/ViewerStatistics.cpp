@@ -25,6 +25,10 @@ ViewerStatisticsPanel::ViewerStatisticsPanel(QWidget* parent) : QFrame(parent)
     setFrameShape(QFrame::StyledPanel);
     Grid = new QGridLayout(this);
     Grid->setContentsMargins(6, 6, 6, 6);
+    // The head of an overlay's column, hidden until there is one.
+    m_overlayName = new QLabel(this);
+    m_overlayName->hide();
+    Grid->addWidget(m_overlayName, 0, 2, Qt::AlignRight);
     for (const char16_t* caption :
          {u"Points", u"Minimum", u"10 %", u"Median", u"Mean", u"90 %", u"Maximum"})
         AddFigure(QString::fromUtf16(caption));
@@ -106,8 +110,6 @@ void ViewerStatisticsPanel::ShowOverlayStatistics(const ombrel::TRangeStatistics
     if (m_overlayFigures.empty()) {
         if (!s)
             return;
-        m_overlayName = new QLabel(this);
-        Grid->addWidget(m_overlayName, Grid->rowCount(), 2, Qt::AlignRight);
         for (const auto& [caption, label] : m_figures) {
             auto* value = new QLabel(this);
             value->setAccessibleName(caption + QStringLiteral(" (overlay)"));

@@ -343,21 +343,25 @@ TEST_F(ViewerReadingTest, AnOverlayAlignedByClockOrByStartWithItsOwnFigures)
     Tfrm_GraphView* viewer = open();
     ASSERT_NE(viewer, nullptr);
     const QImage alone = viewer->Graph_pbx->grab().toImage();
-    // Two hours from 12:30 at -90 dBm, half an hour after the viewer's.
+    // Two hours from 12:30 at -95 dBm, half an hour after the viewer's
+    // and above all of its values (-110 .. -102).
     const QString second = path(QStringLiteral("second.csv"));
     WriteCapture(second, ombrel::EncodeDateTime(2025, 1, 31, 12, 30, 0), 481, 15,
-                 [](int) { return -105.0; });
+                 [](int) { return -95.0; });
     dialogs.expectOpenFile(second);
     viewer->OverlayCapture_click();
     ASSERT_NE(viewer->Overlay(), nullptr);
     viewer->Statistics_btn->click();
     viewer->Graph_pbx->repaint();
     EXPECT_GT(OverlayPixels(viewer->Graph_pbx->grab().toImage()), 50);
+    // The value axis holds the overlay as well.
+    EXPECT_GE(viewer->Plot().Frame().VMax, -95);
+    EXPECT_LE(viewer->Plot().Frame().VMin, -110);
 
     // By clock: 12:30 .. 14:00 of it lies in the viewer's 12:00 .. 14:00.
     ViewerStatisticsPanel* panel = viewer->Statistics_pnl;
     EXPECT_EQ(panel->OverlayFigure(QStringLiteral("Points")), QStringLiteral("361"));
-    EXPECT_EQ(panel->OverlayFigure(QStringLiteral("Median")), QStringLiteral("-105.0 dBm"));
+    EXPECT_EQ(panel->OverlayFigure(QStringLiteral("Median")), QStringLiteral("-95.0 dBm"));
     EXPECT_EQ(panel->Figure(QStringLiteral("Points")), QStringLiteral("481"));
     viewer->SetOverlayAlignByStart(true);
     EXPECT_EQ(panel->OverlayFigure(QStringLiteral("Points")), QStringLiteral("481"));
