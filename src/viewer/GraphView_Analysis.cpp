@@ -91,7 +91,13 @@ void Tfrm_GraphView::SetScale(const TViewerScale& scale)
 
 void Tfrm_GraphView::LayOutAnalysis()
 {
-    if (!Statistics_pnl || Statistics_pnl->isHidden())
+    if (!Statistics_pnl)
+        return;
+    // Print and Close follow the right edge: in a window narrower than
+    // designed, the tool buttons they would cover step aside.
+    for (QPushButton* tool : {ZoomOut_btn, Statistics_btn, Export_btn, Profile_btn})
+        tool->setVisible(tool->geometry().right() < Print_btn->x() - ScaledLength(2));
+    if (Statistics_pnl->isHidden())
         return;
     // The panel takes its width from the right of the graph box.
     const int panel = ScaledLength(FOverlay ? STATISTICS_WIDTH + 90 : STATISTICS_WIDTH);

@@ -380,3 +380,29 @@ TEST_F(ViewerReadingTest, AnOverlayAlignedByClockOrByStartWithItsOwnFigures)
 }
 
 } // namespace
+
+namespace {
+
+// Print and Close keep to the right edge; in the narrowest window the tool
+// buttons they would cover are hidden rather than overlapped.
+TEST_F(ViewerReadingTest, ToolButtonsStepAsideForPrintAndCloseInANarrowWindow)
+{
+    Tfrm_GraphView* viewer = open();
+    ASSERT_NE(viewer, nullptr);
+    QPushButton* const tools[] = {viewer->ZoomOut_btn, viewer->Statistics_btn, viewer->Export_btn,
+                                  viewer->Profile_btn};
+    for (QPushButton* tool : tools)
+        EXPECT_TRUE(tool->isVisible());
+    viewer->resize(viewer->minimumSize());
+    for (QPushButton* tool : tools) {
+        if (tool->isVisible()) {
+            EXPECT_LT(tool->geometry().right(), viewer->Print_btn->x());
+        }
+    }
+    EXPECT_FALSE(viewer->Profile_btn->isVisible());
+    viewer->resize(viewer->minimumSize() + QSize(400, 0));
+    for (QPushButton* tool : tools)
+        EXPECT_TRUE(tool->isVisible());
+}
+
+} // namespace
