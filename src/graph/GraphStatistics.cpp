@@ -309,20 +309,28 @@ TRangeStatistics ComputeRangeStatistics(const Timestamp* times, const double* va
         if (keep)
             piece.Kept = selection.NewKept();
         if (level) {
+            // Summed in locals and stored once: pieces side by side in
+            // memory would otherwise share cache lines on every point.
+            double covered = 0, timeAbove = 0;
+            int pointsAbove = 0, crossings = 0;
             // The window's first point is no crossing.
             bool previousAbove = begin == 0 || values[first + begin - 1] > above;
             for (int i = first + begin; i < first + end; ++i) {
                 const double period =
                     i == 0 ? usualPeriod : std::clamp(times[i] - times[i - 1], 0.0, usualPeriod);
                 const bool isAbove = values[i] > above;
-                piece.Covered += period;
-                piece.TimeAbove += isAbove ? period : 0;
-                piece.PointsAbove += isAbove;
-                piece.Crossings += isAbove && !previousAbove;
+                covered += period;
+                timeAbove += isAbove ? period : 0;
+                pointsAbove += isAbove;
+                crossings += isAbove && !previousAbove;
                 previousAbove = isAbove;
                 if (keep)
                     selection.Keep(piece.Kept, values[i]);
             }
+            piece.Covered = covered;
+            piece.TimeAbove = timeAbove;
+            piece.PointsAbove = pointsAbove;
+            piece.Crossings = crossings;
         } else if (keep) {
             for (int i = begin; i < end; ++i)
                 selection.Keep(piece.Kept, v[i]);
