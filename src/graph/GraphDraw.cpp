@@ -212,7 +212,9 @@ void PaintDataVector(QPainter& p, const TGraphLayout& g, const TGraphColors& C,
         area.assign(1, QPointF(points.front().x(), bottom));
         area.insert(area.end(), points.begin(), points.end());
         area.push_back(QPointF(points.back().x(), bottom));
-        p.drawPolygon(area.data(), static_cast<int>(area.size()), Qt::WindingFill);
+        if (g.Fill) {
+            p.drawPolygon(area.data(), static_cast<int>(area.size()), Qt::WindingFill);
+        }
         p.setBrush(Qt::NoBrush);
         p.setPen(DataLinePen(g, C));
         p.drawPolyline(points.data(), static_cast<int>(points.size()));
@@ -242,6 +244,12 @@ void ReducedRun(const TGraphLayout& g, const Timestamp* times, const double* val
 constexpr long long MAX_RASTER_PIXELS = 64LL * 1024 * 1024;
 
 } // namespace
+
+void PaintDataShapes(QPainter& painter, const TGraphLayout& layout, const TGraphColors& colors,
+                     const Timestamp* times, const double* values)
+{
+    PaintDataVector(painter, layout, colors, times, values);
+}
 
 void PaintData(QPainter& p, const TGraphLayout& g, const TGraphColors& C, const Timestamp* times,
                const double* values)
@@ -279,7 +287,9 @@ void PaintData(QPainter& p, const TGraphLayout& g, const TGraphColors& C, const 
         for (QPointF& point : points) {
             point = dev.map(point);
         }
-        raster.AddArea(points.data(), static_cast<int>(points.size()), bottom);
+        if (g.Fill) {
+            raster.AddArea(points.data(), static_cast<int>(points.size()), bottom);
+        }
         raster.AddLine(points.data(), static_cast<int>(points.size()));
     }
 
@@ -301,7 +311,8 @@ void PaintData(QPainter& p, const TGraphLayout& g, const TGraphColors& C, const 
     }
 }
 
-void RenderGraph(QPainter& painter, const TGraphInput& in, bool dark, TDataPainter dataPainter)
+void RenderGraph(QPainter& painter, const TGraphInput& in, bool dark, TDataPainter dataPainter,
+                 TGraphFrame* frame)
 {
     if (!painter.isActive()) {
         return;
@@ -319,6 +330,9 @@ void RenderGraph(QPainter& painter, const TGraphInput& in, bool dark, TDataPaint
         input.ColumnOffset = dev.dx();
     }
     const TGraphLayout layout = ComputeGraphLayout(input, metrics);
+    if (frame) {
+        *frame = {!layout.TooSmall, layout.Plot, layout.T0, layout.T1, layout.VMin, layout.VMax};
+    }
     TGraphPainter(painter, colors, metrics, layout).Paint(in.Times, in.Values, dataPainter);
 }
 
@@ -347,6 +361,13 @@ void DrawWith(QPainter& ACanvas, const QRectF& ADest, float AScale, const QStrin
 }
 
 } // namespace
+
+void DrawRfiGraph(QPainter& ACanvas, const TGraphInput& AInput, bool ADark, TGraphFrame* AFrame)
+{
+    TGraphInput in = AInput;
+    in.Now = in.Last < in.First ? NowUTC() : 0;
+    RenderGraph(ACanvas, in, ADark, in.ShapesOnly ? PaintDataShapes : PaintData, AFrame);
+}
 
 void DrawRfiGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
                   float ATitleSize, const QString& AFoot, bool ADark, bool AAverageLine,

@@ -54,12 +54,45 @@ using TDataPainter = void (*)(QPainter& painter, const TGraphLayout& layout,
 void PaintData(QPainter& painter, const TGraphLayout& layout, const TGraphColors& colors,
                const Timestamp* times, const double* values);
 
+// The same reduced data drawn as polygons and lines only, for vector
+// output: its size follows the plot's columns, not the number of points.
+void PaintDataShapes(QPainter& painter, const TGraphLayout& layout, const TGraphColors& colors,
+                     const Timestamp* times, const double* values);
+
 // The pen of the data line: width s, flat caps, joins mitred up to a mitre
 // four widths long and bevelled beyond.
 QPen DataLinePen(const TGraphLayout& layout, const TGraphColors& colors);
 
+// Where a picture put its plot and axes, for tools that find a time and a
+// value under a pointer or draw over the plot.
+struct TGraphFrame
+{
+    bool Valid = false; // false: no plot (too small a destination)
+    QRectF Plot;
+    Timestamp T0 = 0, T1 = 0;
+    double VMin = 0, VMax = 1;
+
+    double XOf(Timestamp t) const { return Plot.left() + (t - T0) / (T1 - T0) * Plot.width(); }
+    Timestamp TimeAt(double x) const { return T0 + (x - Plot.left()) / Plot.width() * (T1 - T0); }
+    double YOf(double v) const
+    {
+        return Plot.bottom() - (v - VMin) / (VMax - VMin) * Plot.height();
+    }
+    double ValueAt(double y) const
+    {
+        return VMin + (Plot.bottom() - y) / Plot.height() * (VMax - VMin);
+    }
+};
+
+// The same picture from a whole input (options such as a fixed value axis
+// included; in.Now is taken from the clock for an empty window); frame, when
+// given, receives where the plot went.
+void DrawRfiGraph(QPainter& ACanvas, const TGraphInput& AInput, bool ADark,
+                  TGraphFrame* AFrame = nullptr);
+
 // DrawRfiGraph with a chosen data painter (for comparing drawing methods).
 // in.Now is used as the start of an empty time axis.
-void RenderGraph(QPainter& painter, const TGraphInput& in, bool dark, TDataPainter dataPainter);
+void RenderGraph(QPainter& painter, const TGraphInput& in, bool dark, TDataPainter dataPainter,
+                 TGraphFrame* frame = nullptr);
 
 } // namespace ombrel

@@ -115,6 +115,18 @@ void ComputeValueRange(TGraphLayout& g)
     }
 }
 
+// A fixed axis replaces the fitted one, step and all.
+void FixValueRange(const TGraphInput& in, TGraphLayout& g)
+{
+    if (!in.FixedValueAxis || !std::isfinite(in.ValueLow) || !std::isfinite(in.ValueHigh) ||
+        !(in.ValueHigh > in.ValueLow)) {
+        return;
+    }
+    g.VMin = in.ValueLow;
+    g.VMax = in.ValueHigh;
+    g.VStep = NiceMax((in.ValueHigh - in.ValueLow) / 4);
+}
+
 void LayoutValueGrid(const TGraphTextMetrics& m, TGraphLayout& g)
 {
     const double s = g.Scale;
@@ -145,6 +157,10 @@ void LayoutAverageLine(TGraphLayout& g)
     // average (or no value axis) to mark, and a NaN y would reach the
     // rounding to pixel centres.
     if (!std::isfinite(y)) {
+        return;
+    }
+    // Only a fixed value axis can leave the average off the plot.
+    if (y < g.Plot.top() || y > g.Plot.bottom()) {
         return;
     }
     const double s = g.Scale;
@@ -252,6 +268,7 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
     g.GridWidth = static_cast<int>(RoundHalfEven(std::clamp(s, 1.0, MAX_GRID_WIDTH)));
 
     g.N = std::max(0, in.Last - in.First + 1);
+    g.Fill = in.Fill;
     ComputeTimeRange(in, g);
     g.LineH = m.LineHeight(TGraphFont::Label);
     g.TitleH = m.LineHeight(TGraphFont::Title);
@@ -276,6 +293,7 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
         g.TooSmall = true;
         ComputeStatistics(in, g);
         ComputeValueRange(g);
+        FixValueRange(in, g);
         return g;
     }
     // The statistics, the runs and the reduced data in one scan of the
@@ -285,6 +303,7 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
                           g, in.Summary);
     }
     ComputeValueRange(g);
+    FixValueRange(in, g);
 
     LayoutValueGrid(m, g);
     LayoutTimeGrid(m, g);

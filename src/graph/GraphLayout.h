@@ -103,6 +103,16 @@ struct TGraphInput
     double ColumnOffset = 0.0;
     // The block summary of Times and Values when they are a TGraphSeries'.
     const TGraphSummary* Summary = nullptr;
+    // A value axis from ValueLow to ValueHigh (dBm), the same for every
+    // window, instead of one fitted to the points; ignored unless
+    // ValueHigh > ValueLow.
+    bool FixedValueAxis = false;
+    double ValueLow = 0, ValueHigh = 0;
+    // The area under the data line filled.
+    bool Fill = true;
+    // The data drawn as shapes (polygons and lines of the reduced points),
+    // never as an image: for vector output such as SVG.
+    bool ShapesOnly = false;
 };
 
 // One line of text; Pos is the top-left corner of its line.
@@ -190,6 +200,7 @@ struct TGraphLayout
     std::vector<int> ReducedIndices;
     std::vector<std::size_t> ReducedRunStarts;
     double ReducedScale = 1.0, ReducedOffset = 0.0;
+    bool Fill = true;
     std::vector<TGridLine> AverageDashes;
     bool HasEmptyText = false;
     TGraphText EmptyText;

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <climits>
@@ -123,6 +124,31 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const OpenFileReques
     const QStringList filters = dialog.nameFilters();
     if (!filters.isEmpty())
         dialog.selectNameFilter(filters.constFirst());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtDialogs::saveFile(QWidget* parent, const SaveFileRequest& request)
+{
+    QString start = request.initialFolder;
+    if (!request.suggestedName.isEmpty())
+        start = QDir(request.initialFolder).filePath(request.suggestedName);
+    QFileDialog dialog(parent, request.title, start, qtFilter(request.filter));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setSizeGripEnabled(true);
+    const QStringList filters = dialog.nameFilters();
+    if (!filters.isEmpty())
+        dialog.selectNameFilter(filters.constFirst());
+    // A name typed without a suffix takes the chosen filter's.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+        const qsizetype star = f.indexOf(QStringLiteral("*."));
+        if (star >= 0)
+            dialog.setDefaultSuffix(
+                f.mid(star + 2).section(QRegularExpression(QStringLiteral("[ ;)]")), 0, 0));
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -23,6 +23,7 @@ enum class BoxKind {
     Input,        // text input box, OK / Cancel
     OpenFile,     // file-open dialog
     Print,        // print setup dialog
+    SaveFile,     // file-save dialog
 };
 
 struct OpenFileRequest
@@ -31,6 +32,15 @@ struct OpenFileRequest
     QString filter; // "Name (*.ext)|*.ext|All files (*.*)|*.*"
     QString defaultSuffix;
     QString initialFolder;
+};
+
+struct SaveFileRequest
+{
+    QString title;
+    QString filter; // as OpenFileRequest's; each choice's first pattern gives its suffix
+    QString defaultSuffix;
+    QString initialFolder;
+    QString suggestedName; // the file name the dialog proposes
 };
 
 class Dialogs
@@ -50,6 +60,14 @@ public:
     virtual std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) = 0;
     // Shows the print dialog for printer; true when the user confirmed.
     virtual bool printSetup(QWidget* parent, QPrinter& printer) = 0;
+    // The path to write to (an existing file only after the user agreed to
+    // replace it), nothing on Cancel. Dialogs that never save answer Cancel.
+    virtual std::optional<QString> saveFile(QWidget* parent, const SaveFileRequest& request)
+    {
+        (void)parent;
+        (void)request;
+        return std::nullopt;
+    }
 };
 
 // The boxes the user sees: modal, centred on the screen.
@@ -64,6 +82,7 @@ public:
                                       const QString& text) override;
     std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) override;
     bool printSetup(QWidget* parent, QPrinter& printer) override;
+    std::optional<QString> saveFile(QWidget* parent, const SaveFileRequest& request) override;
 };
 
 // The dialogs in use: the on-screen ones unless a ScopedDialogs is alive.

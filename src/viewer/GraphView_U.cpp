@@ -12,6 +12,9 @@
 #include "GraphDraw.h"
 #include "PrintGraphCommand.h"
 #include "TGraphBox.h"
+#include "ViewerOverlay.h"
+#include "ViewerPlot.h"
+#include "ViewerStatistics.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,8 +83,9 @@ void Tfrm_GraphView::BuildControls()
 
     Graph_pbx = new TGraphBox(this);
     Graph_pbx->setAccessibleName(QStringLiteral("Graph"));
+    m_plot = new ViewerPlot(*this, *Graph_pbx);
     Graph_pbx->setOnDraw([this](QPainter& canvas, const QRectF& dest, float scale) {
-        Graph_pbxDraw(canvas, dest, scale);
+        m_plot->Paint(canvas, dest, scale);
     });
 
     Buttons_pnl = new QWidget(this);
@@ -128,6 +132,7 @@ void Tfrm_GraphView::BuildControls()
     Print_btn =
         button(704, 90, QStringLiteral("&Print..."), QStringLiteral("Prints the graph as shown."));
     Close_btn = button(802, 90, QStringLiteral("Close"), QString());
+    BuildAnalysis();
 
     resize(ScaledLength(CLIENT_WIDTH), ScaledLength(CLIENT_HEIGHT));
     // Centred on its screen when first shown, at the designed size where
@@ -145,6 +150,8 @@ void Tfrm_GraphView::ConnectHandlers()
     connect(Newest_btn, &QPushButton::clicked, this, &Tfrm_GraphView::Newest_btnClick);
     connect(Print_btn, &QPushButton::clicked, this, &Tfrm_GraphView::Print_btnClick);
     connect(Close_btn, &QPushButton::clicked, this, &Tfrm_GraphView::Close_btnClick);
+    connect(ZoomOut_btn, &QPushButton::clicked, this, &Tfrm_GraphView::ZoomOut_btnClick);
+    connect(Statistics_btn, &QPushButton::toggled, this, &Tfrm_GraphView::Statistics_btnClick);
 }
 
 void Tfrm_GraphView::LayOut()
@@ -159,6 +166,7 @@ void Tfrm_GraphView::LayOut()
         const int designedLeft = right == Print_btn ? 704 : 802;
         right->move(width() - ScaledLength(CLIENT_WIDTH - designedLeft), right->y());
     }
+    LayOutAnalysis();
 }
 
 void Tfrm_GraphView::resizeEvent(QResizeEvent* event)
@@ -179,6 +187,11 @@ void Tfrm_GraphView::showEvent(QShowEvent* event)
 void Tfrm_GraphView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // While zoomed, Esc goes back a step first.
+        if (FZoom.Active()) {
+            ZoomOut_btnClick();
+            return;
+        }
         Close_btnClick();
         return;
     }
@@ -288,24 +301,65 @@ QString Tfrm_GraphView::GraphTitle() const
 
 void Tfrm_GraphView::DrawWindow(QPainter& canvas, const QRectF& dest, float scale,
                                 const QString& title, float titleSize, const QString& foot,
-                                bool dark, int first, int last) const
+                                bool dark, int first, int last, ombrel::TGraphFrame* frame) const
 {
-    ombrel::DrawRfiGraph(canvas, dest, scale, title, titleSize, foot, dark, FAverageLine,
-                         FTimes.data(), FValues.data(), first, last,
-                         QString::fromUtf16(EMPTY_TEXT));
+    ombrel::TGraphInput in;
+    in.Dest = dest;
+    in.Scale = scale;
+    in.Title = title;
+    in.TitleSize = titleSize;
+    in.Foot = foot;
+    in.AverageLine = FAverageLine;
+    in.Times = FTimes.data();
+    in.Values = FValues.data();
+    in.First = first;
+    in.Last = last;
+    in.EmptyText = QString::fromUtf16(EMPTY_TEXT);
+    const TViewerScale& valueScale = Scale();
+    in.FixedValueAxis = valueScale.Fixed;
+    in.ValueLow = valueScale.Low;
+    in.ValueHigh = valueScale.High;
+    in.Fill = valueScale.Fill;
+    if (FOverlay && !valueScale.Fixed)
+        FitAxisToOverlay(in);
+    in.ShapesOnly = m_shapesOnly;
+    ombrel::DrawRfiGraph(canvas, in, dark, frame);
 }
 
 void Tfrm_GraphView::Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest, float AScale)
 {
+    DrawPicture(ACanvas, ADest, AScale, nullptr);
+}
+
+void Tfrm_GraphView::DrawPicture(QPainter& ACanvas, const QRectF& ADest, float AScale,
+                                 ombrel::TGraphFrame* AFrame)
+{
+    if (FProfile) {
+        DrawProfile(ACanvas, ADest, AScale, GraphTitle(), GRAPH_TITLE_SIZE, QString(), FDark,
+                    AFrame);
+        return;
+    }
     int first = 0;
     int last = -1;
-    FSpan.Window(FTimes.data(), FCount, first, last);
+    VisibleWindow(first, last);
+    ombrel::TGraphFrame drawn;
     DrawWindow(ACanvas, ADest, AScale, GraphTitle(), GRAPH_TITLE_SIZE, QString(), FDark, first,
-               last);
+               last, &drawn);
+    DrawExtras(ACanvas, ADest, AScale, FDark, drawn);
+    if (AFrame)
+        *AFrame = drawn;
 }
 
 void Tfrm_GraphView::UpdateSpanButtons()
 {
+    ZoomOut_btn->setEnabled(FZoom.Active());
+    if (FZoom.Active()) {
+        // The step buttons move the zoomed range; ">|" leaves it.
+        Back_btn->setEnabled(FZoom.CanStep(-1, FTimes.data(), FCount));
+        Fwd_btn->setEnabled(FZoom.CanStep(1, FTimes.data(), FCount));
+        Newest_btn->setEnabled(true);
+        return;
+    }
     Back_btn->setEnabled(FSpan.CanBack(FTimes.data(), FCount));
     const bool forward = FSpan.CanForward();
     Fwd_btn->setEnabled(forward);
@@ -316,28 +370,44 @@ void Tfrm_GraphView::GraphChanged()
 {
     UpdateSpanButtons();
     Graph_pbx->update();
+    UpdateStatistics();
 }
 
 void Tfrm_GraphView::SpanBtnClick(QAbstractButton* Sender)
 {
+    if (FZoom.Active()) {
+        // A span chosen while zoomed ends at the zoomed range's last point.
+        int first = 0, last = -1;
+        FZoom.Window(FTimes.data(), FCount, first, last);
+        const ombrel::Timestamp end = last >= 0 ? FTimes[last] : FZoom.Current().To;
+        FZoom.Clear();
+        FSpan.ViewEnd = FCount > 0 && end < FTimes[FCount - 1] ? end : 0;
+    }
     FSpan.SetSpan(SpanGroup->id(Sender), FTimes.data(), FCount);
     GraphChanged();
 }
 
 void Tfrm_GraphView::Back_btnClick()
 {
-    FSpan.StepBack(FTimes.data(), FCount);
+    if (FZoom.Active())
+        FZoom.Step(-1, FTimes.data(), FCount);
+    else
+        FSpan.StepBack(FTimes.data(), FCount);
     GraphChanged();
 }
 
 void Tfrm_GraphView::Fwd_btnClick()
 {
-    FSpan.StepForward(FTimes.data(), FCount);
+    if (FZoom.Active())
+        FZoom.Step(1, FTimes.data(), FCount);
+    else
+        FSpan.StepForward(FTimes.data(), FCount);
     GraphChanged();
 }
 
 void Tfrm_GraphView::Newest_btnClick()
 {
+    FZoom.Clear();
     FSpan.ToNewest();
     GraphChanged();
 }
@@ -353,7 +423,24 @@ ombrel::TPrintDraw Tfrm_GraphView::PreparePrint() const
     const QString foot = ombrel::ViewerPrintFooter(FFileName);
     int first = 0;
     int last = -1;
-    FSpan.Window(FTimes.data(), FCount, first, last);
+    VisibleWindow(first, last);
+    // The level line is part of what is shown, so it prints too.
+    const std::optional<double> level = Level();
+    if (FProfile)
+        return [this, title, foot, level](QPainter& canvas, const QRectF& dest, float scale) {
+            ombrel::TGraphFrame frame;
+            DrawProfile(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false, &frame);
+            ViewerPlot::DrawLevel(canvas, frame, level, scale);
+        };
+    if (level || FOverlay)
+        return [this, title, foot, first, last, level](QPainter& canvas, const QRectF& dest,
+                                                       float scale) {
+            ombrel::TGraphFrame frame;
+            DrawWindow(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false, first,
+                       last, &frame);
+            DrawExtras(canvas, dest, scale, false, frame);
+            ViewerPlot::DrawLevel(canvas, frame, level, scale);
+        };
     return [this, title, foot, first, last](QPainter& canvas, const QRectF& dest, float scale) {
         DrawWindow(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false, first, last);
     };

@@ -8,6 +8,9 @@
 
 #include "GraphPrint.h"
 #include "GraphSpan.h"
+#include "GraphStatistics.h"
+#include "GraphZoom.h"
+#include "ViewerScale.h"
 #include "Timestamp.h"
 
 #include <QByteArray>
@@ -15,6 +18,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -24,7 +28,13 @@ class QPrinter;
 class QPushButton;
 class QRectF;
 class TGraphBox;
+class ViewerPlot;
+class ViewerStatisticsPanel;
+struct TViewerOverlay;
+
 namespace ombrel {
+struct TGraphFrame;
+struct TGraphInput;
 class WindowPlacer;
 }
 
@@ -74,6 +84,51 @@ public:
     // The printer settings this viewer keeps between its prints.
     QPrinter& PrintDialogPrinter();
 
+    // --- Reading the capture: pointer, zoom, statistics, level. ---
+    // The points shown: the zoomed range while zoomed, else FSpan's window.
+    void VisibleWindow(int& first, int& last) const;
+    // The picture of the points shown (Graph_pbxDraw's), and where its
+    // plot went.
+    void DrawPicture(QPainter& ACanvas, const QRectF& ADest, float AScale,
+                     ombrel::TGraphFrame* AFrame);
+    // Zooms into from..to; false (and nothing changes) for a range with
+    // fewer than two points.
+    bool ZoomTo(ombrel::Timestamp from, ombrel::Timestamp to);
+    // The wheel: factor < 1 zooms in about at, factor > 1 goes back a step.
+    void ZoomAbout(ombrel::Timestamp at, double factor);
+    void ZoomOut_btnClick();
+    void Statistics_btnClick(bool on);
+    const ombrel::TGraphZoom& Zoom() const { return FZoom; }
+    std::optional<double> Level() const;
+    void SetLevel(double dbm);
+    // The statistics of the points shown, with the level when one is set.
+    ombrel::TRangeStatistics VisibleStatistics() const;
+    ViewerPlot& Plot() const { return *m_plot; }
+    // "Export Image...": the picture as printed, to a PNG or SVG file.
+    void ExportImage_click();
+    // "Export Visible Rows...": the rows shown, to a capture file.
+    void ExportRows_click();
+    // The work of both, without the dialog; false after telling the user.
+    bool ExportImageTo(const QString& path);
+    bool ExportRowsTo(const QString& path);
+    // "Overlay Capture...": a second capture over the graph.
+    void OverlayCapture_click();
+    bool LoadOverlay(const QString& path);
+    void SetOverlayAlignByStart(bool byStart);
+    void RemoveOverlay();
+    const TViewerOverlay* Overlay() const { return FOverlay.get(); }
+    int OverlayGeneration() const { return m_overlayGeneration; }
+    // The overlay's statistics over the time range shown, when there is one.
+    std::optional<ombrel::TRangeStatistics> OverlayStatistics() const;
+    // The daily profile in place of the curve.
+    void Profile_btnClick(bool on);
+    bool ProfileShown() const { return FProfile; }
+    // Changes whenever an option of the picture (scale, fill) changes.
+    static int PictureOptionsGeneration() { return FPictureOptions; }
+    // The value scale and fill of every viewer (stored per user).
+    static const TViewerScale& Scale();
+    static void SetScale(const TViewerScale& scale);
+
     // --- Controls, owned through their Qt parents. ---
     TGraphBox* Graph_pbx = nullptr;
     QWidget* Buttons_pnl = nullptr;
@@ -87,6 +142,12 @@ public:
     QPushButton* Newest_btn = nullptr;
     QPushButton* Print_btn = nullptr;
     QPushButton* Close_btn = nullptr;
+    QPushButton* ZoomOut_btn = nullptr;
+    QPushButton* Statistics_btn = nullptr;
+    QPushButton* Export_btn = nullptr;
+    QPushButton* Profile_btn = nullptr;
+    ViewerStatisticsPanel* Statistics_pnl = nullptr;
+    ViewerScaleControls* Scale_ctl = nullptr;
     // The five span buttons; each button's id is its span in minutes.
     QButtonGroup* SpanGroup = nullptr;
 
@@ -112,7 +173,14 @@ private:
     void GraphChanged();
     // Draws the visible window, with the given texts and colours.
     void DrawWindow(QPainter& canvas, const QRectF& dest, float scale, const QString& title,
-                    float titleSize, const QString& foot, bool dark, int first, int last) const;
+                    float titleSize, const QString& foot, bool dark, int first, int last,
+                    ombrel::TGraphFrame* frame = nullptr) const;
+    void BuildAnalysis();
+    void DrawProfile(QPainter& canvas, const QRectF& dest, float scale, const QString& title,
+                     float titleSize, const QString& foot, bool dark,
+                     ombrel::TGraphFrame* frame) const;
+    void LayOutAnalysis();
+    void UpdateStatistics();
 
     static inline bool FDark = false;
     static inline bool FAverageLine = false;
@@ -125,6 +193,22 @@ private:
     std::vector<double> FValues;
     int FCount = 0;
     ombrel::TGraphSpan FSpan;
+    ombrel::TGraphZoom FZoom;
+    ViewerPlot* m_plot = nullptr;
+    // Drawing for a vector file: the data as shapes, not an image.
+    bool m_shapesOnly = false;
+    bool FProfile = false;
+    std::unique_ptr<TViewerOverlay> FOverlay;
+    int m_overlayGeneration = 0;
+    // What the overlay adds to a picture: its line and a legend of both files.
+    // A value axis that holds the overlay's points of the time range too.
+    void FitAxisToOverlay(ombrel::TGraphInput& in) const;
+    void DrawExtras(QPainter& canvas, const QRectF& dest, float scale, bool dark,
+                    const ombrel::TGraphFrame& frame) const;
+    static inline int FPictureOptions = 0;
+    static inline std::optional<TViewerScale> FScale;
+    // The capture's usual row spacing, found once when first needed.
+    mutable std::optional<double> m_usualPeriod;
     std::unique_ptr<QPrinter> Print_dlg;
     double m_scale = 1.0;
     bool m_placed = false;

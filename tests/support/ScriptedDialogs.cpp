@@ -22,6 +22,8 @@ const char* kindName(BoxKind kind)
         return "open file";
     case BoxKind::Print:
         return "print";
+    case BoxKind::SaveFile:
+        return "save file";
     }
     return "?";
 }
@@ -88,6 +90,21 @@ std::optional<QString> ScriptedDialogs::openFile(QWidget*, const OpenFileRequest
 {
     m_openRequests.push_back(request);
     Answer answer = record(BoxKind::OpenFile, request.title);
+    if (!answer.yes)
+        return std::nullopt;
+    return answer.text;
+}
+
+void ScriptedDialogs::expectSaveFile(std::optional<QString> pathOrCancel)
+{
+    const bool ok = pathOrCancel.has_value();
+    m_script.push_back(Answer{BoxKind::SaveFile, ok, std::move(pathOrCancel)});
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const SaveFileRequest& request)
+{
+    m_saveRequests.push_back(request);
+    Answer answer = record(BoxKind::SaveFile, request.title);
     if (!answer.yes)
         return std::nullopt;
     return answer.text;

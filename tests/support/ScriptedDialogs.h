@@ -48,6 +48,10 @@ public:
     // A print dialog confirmed after setupPrinter has made its choices.
     void expectPrint(std::function<void(QPrinter&)> setupPrinter);
 
+    // A file-save dialog answered with path, or cancelled without one.
+    void expectSaveFile(std::optional<QString> pathOrCancel);
+    const std::vector<SaveFileRequest>& saveFileRequests() const { return m_saveRequests; }
+
     // Every file-open dialog asked for, in order.
     const std::vector<OpenFileRequest>& openFileRequests() const { return m_openRequests; }
 
@@ -63,6 +67,7 @@ public:
                                       const QString& text) override;
     std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) override;
     bool printSetup(QWidget* parent, QPrinter& printer) override;
+    std::optional<QString> saveFile(QWidget* parent, const SaveFileRequest& request) override;
 
 private:
     Answer record(BoxKind kind, const QString& text, const QString& title = {});
@@ -71,6 +76,7 @@ private:
     std::deque<Answer> m_script;
     std::vector<RecordedBox> m_boxes;
     std::vector<OpenFileRequest> m_openRequests;
+    std::vector<SaveFileRequest> m_saveRequests;
 };
 
 } // namespace ombrel::test
