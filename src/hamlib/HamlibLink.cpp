@@ -17,8 +17,7 @@ HamlibLink::HamlibLink()
               },
               Qt::QueuedConnection);
       })
-{
-}
+{}
 
 HamlibLink::~HamlibLink()
 {
@@ -38,13 +37,15 @@ void HamlibLink::open(const HamlibRig& rig)
     const qint32 generation = ++m_generation;
     status(QStringLiteral("Connecting to ") + HamlibRigDescription(rig) + u'.');
     m_worker.open(generation, rig);
-    const std::optional<HamlibWorker::OpenOutcome> outcome = m_worker.waitOpened(generation, OPEN_WAIT);
+    const std::optional<HamlibWorker::OpenOutcome> outcome =
+        m_worker.waitOpened(generation, OPEN_WAIT);
     if (!outcome || !outcome->ok) {
         // A rig still opening when the wait ends is closed by the worker
         // as soon as it is open; nothing of it reaches this link.
         m_worker.release(std::chrono::milliseconds(0));
-        const QString text =
-            outcome ? outcome->text : HamlibRigDescription(rig) + QStringLiteral(" did not answer.");
+        const QString text = outcome
+                                 ? outcome->text
+                                 : HamlibRigDescription(rig) + QStringLiteral(" did not answer.");
         status(text);
         throw HamlibError(text.toStdString());
     }

@@ -47,8 +47,8 @@ QString HamlibReading::rawText() const
 
 bool IsPlausibleReading(qint32 strengthDb, double frequencyHz)
 {
-    return strengthDb >= -STRENGTH_LIMIT_DB && strengthDb <= STRENGTH_LIMIT_DB &&
-           frequencyHz > 0 && frequencyHz < FREQUENCY_LIMIT_HZ;
+    return strengthDb >= -STRENGTH_LIMIT_DB && strengthDb <= STRENGTH_LIMIT_DB && frequencyHz > 0 &&
+           frequencyHz < FREQUENCY_LIMIT_HZ;
 }
 
 } // namespace ombrel

@@ -2,6 +2,8 @@
 
 #include "HamlibModels.h"
 
+#include <QFileInfo>
+
 #include <hamlib/rig.h>
 
 #include <atomic>
@@ -223,6 +225,14 @@ void Runner::openRig(const Command& command)
         configured = SetConf(rig, "serial_speed", QByteArray::number(wanted.baud));
     if (!configured) {
         giveUp(description + QStringLiteral(": Hamlib does not take these port settings."));
+        return;
+    }
+
+    // Hamlib tries a serial device that is not there for seconds; an
+    // unplugged rig is told at once.
+    if (model->portKind == HamlibPortKind::Serial && !port.isEmpty() &&
+        !QFileInfo::exists(wanted.port.trimmed())) {
+        giveUp(description + QStringLiteral(": there is no such device"));
         return;
     }
 
