@@ -1,5 +1,7 @@
 #include "HamlibLink.h"
 
+#include "HamlibModels.h"
+
 #include <QMetaObject>
 #include <QThread>
 

@@ -3,6 +3,7 @@
 #include <hamlib/rig.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdarg>
 #include <mutex>
 
@@ -58,6 +59,12 @@ void EnsureHamlibReady()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Hamlib's rig_open sets the C library's number format to "C" for
+        // its own parsing and then restores the name it saved, which that
+        // very change has freed unless the format already was "C" (Qt's
+        // start takes the user's). Qt formats numbers itself, so the C
+        // library's format stays "C" for good.
+        std::setlocale(LC_NUMERIC, "C");
         rig_set_debug(RIG_DEBUG_NONE);
         rig_set_debug_callback(SwallowDebugOutput, nullptr);
         rig_load_all_backends();

@@ -42,8 +42,10 @@ std::vector<HamlibModel> HamlibModels();
 std::optional<HamlibModel> FindHamlibModel(qint32 number);
 
 // Hamlib's library state is set up once per process: its backends are
-// registered and its debug output is silenced (it would otherwise write to
-// the program's standard error). Safe from any thread.
+// registered, its debug output is silenced (it would otherwise write to
+// the program's standard error) and the C library's number format is set
+// to "C", as Hamlib's parsing wants it. Safe from any thread; called first
+// on the thread that makes a link.
 void EnsureHamlibReady();
 
 } // namespace ombrel

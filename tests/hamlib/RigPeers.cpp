@@ -1,6 +1,8 @@
 #include "RigPeers.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -111,10 +113,40 @@ bool Rigctld::startOn(quint16 port)
     return false;
 }
 
+namespace {
+
+// A stop signal is delivered some time after kill() returns; each of the
+// daemon's threads shows the state T once it has stopped.
+bool AllThreadsStopped(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return false;
+    for (const QString& thread : threads) {
+        QFile stat(tasks.filePath(thread + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        // "pid (name) S ...": the state follows the name's closing bracket.
+        const qsizetype close = text.lastIndexOf(')');
+        if (close < 0 || close + 2 >= text.size() || text[close + 2] != 'T')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void Rigctld::stop()
 {
     Signal(m_process.get(), SIGSTOP);
     m_stopped = true;
+    if (!m_process)
+        return;
+    const qint64 pid = m_process->processId();
+    for (int waited = 0; waited < PEER_WAIT_MS && !AllThreadsStopped(pid); waited += 5)
+        QThread::msleep(5);
 }
 
 void Rigctld::resume()
