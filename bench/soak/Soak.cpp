@@ -118,9 +118,9 @@ struct Rig
         sim->start();
         w = std::make_unique<Tfrm_framework>();
         peer = std::make_unique<FrameworkTestPeer>(*w);
-        QObject::disconnect(&w->Poller, &QTimer::timeout, w.get(), nullptr);
-        QObject::disconnect(&w->Reconnect_tmr, &QTimer::timeout, w.get(), nullptr);
-        QObject::disconnect(&w->UserTimer, &QTimer::timeout, w.get(), nullptr);
+        QObject::disconnect(&w->station().Poller, &QTimer::timeout, &w->station(), nullptr);
+        QObject::disconnect(&w->station().Reconnect_tmr, &QTimer::timeout, &w->station(), nullptr);
+        QObject::disconnect(&w->station().UserTimer, &QTimer::timeout, &w->station(), nullptr);
         peer->setCaptureFolder(folder.path());
         w->HostAddress->setText(QStringLiteral("127.0.0.1"));
         w->PortAddress->setText(QString::number(sim->port()));
@@ -136,7 +136,7 @@ struct Rig
     bool startPolling()
     {
         w->bStartPollerClick();
-        return w->Poller.isActive() &&
+        return w->station().Poller.isActive() &&
                WaitUntil([&] { return sim->observed().commands.size() >= 2; },
                          std::chrono::seconds(5));
     }
@@ -148,7 +148,7 @@ struct Rig
         clock.advanceMs(1000);
         ++second;
         bool answered = true;
-        if (w->Poller.isActive()) {
+        if (w->station().Poller.isActive()) {
             w->PollerTimer();
             if (peer->pollState() == 0 && peer->connectionUp())
                 answered =
@@ -191,14 +191,14 @@ bool ReconnectCycles(int cycles)
                        !rig.peer->connectionUp();
             },
             std::chrono::seconds(5));
-        rig.clock.advanceMs(NO_DATA_TIMEOUT_MS + 1000);
+        rig.clock.advanceMs(ombrel::NO_DATA_TIMEOUT_MS + 1000);
         rig.w->PollerTimer();
-        if (!Check(noticed && rig.w->Reconnect_tmr.isActive(), "the lost link was not given up"))
+        if (!Check(noticed && rig.w->station().Reconnect_tmr.isActive(), "the lost link was not given up"))
             return false;
         rig.sim->clearObserved();
         rig.clock.advanceMs(10000);
         rig.w->Reconnect_tmrTimer();
-        if (!Check(rig.w->Poller.isActive() &&
+        if (!Check(rig.w->station().Poller.isActive() &&
                        WaitUntil([&] { return rig.sim->observed().commands.size() >= 2; },
                                  std::chrono::seconds(5)),
                    "the link did not come back"))

@@ -49,12 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] & 1) {
         limits.maxDepth = 4;
         limits.maxCharacters = 16;
+        limits.maxParagraphs = 3;
+        limits.maxRuns = 4;
     }
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     QTextDocument document;
     document.setPlainText(QStringLiteral("before"));
-    const bool rtf = ReadRtf(bytes, document, limits);
+    const RtfResult result = ReadRtfDocument(bytes, document, limits);
+    const bool rtf = result != RtfResult::NotRtf;
     Require(rtf == LooksLikeRtf(bytes), "read as RTF exactly when it looks like RTF");
     const QString text = document.toPlainText();
     if (!rtf) {
@@ -65,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the document adds one paragraph end of its own.
     Require(document.characterCount() <= limits.maxCharacters + 1,
             "the document keeps within its character bound");
+    Require(result == RtfResult::TooLong || document.blockCount() <= limits.maxParagraphs,
+            "a document read whole keeps within its paragraph bound");
     return 0;
 }

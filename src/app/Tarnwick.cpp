@@ -1,46 +1,16 @@
-// The process entry: the application object, the agreement gate, the main
-// window and the message loop.
+// The process entry: the application object (which shows the errors no
+// handler caught), the agreement gate, the main window and the message loop.
 
 #include "Dialogs.h"
+#include "ErrorBoxApplication.h"
 #include "EulaForm.h"
 #include "Tarnwick_U.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
-
-#include <exception>
-
-namespace {
-
-// An error that no handler catches ends up here instead of ending the
-// process: the user sees the standard error box and the program carries on.
-class TarnwickApplication final : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& error) {
-            // Messages break their lines with carriage returns; the box
-            // wants line feeds.
-            QString text = QString::fromUtf8(error.what());
-            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            text.replace(u'\r', u'\n');
-            QMessageBox::critical(nullptr, ombrel::ApplicationTitle(), text);
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    TarnwickApplication app(argc, argv);
+    ombrel::ErrorBoxApplication app(argc, argv);
     QCoreApplication::setApplicationName(ombrel::ApplicationTitle());
     // Lets the desktop match the window with its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velmor.ombrel"));

@@ -1,89 +1,41 @@
-// The live graph on the main window: its series of period averages, the
-// visible window chosen with the span and step buttons, and the drawing of
-// that window into the graph box.
+// The live graph on the main window: the visible window over the station's
+// series of period averages (chosen with the span and step buttons), its
+// drawing into the graph box, the View options and Print Chart.
 
 #include "Tarnwick_U.h"
 
+#include "Clock.h"
 #include "GraphDraw.h"
+#include "GraphPrint.h"
 #include "GraphView_U.h"
+#include "PrintGraphCommand.h"
 #include "TGraphBox.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QButtonGroup>
+#include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
+#include <QPrinter>
 #include <QRectF>
 
 namespace {
 constexpr float GRAPH_TITLE_SIZE = 13.0f;
 } // namespace
 
-void Tfrm_framework::AddGraphPoint(ombrel::Timestamp time, double value)
-{
-    FGraph.Add(time, value);
-    GraphChanged();
-}
-
-void Tfrm_framework::ClearGraph()
-{
-    FGraph.Clear();
-    FSpan.ToNewest();
-    GraphChanged();
-}
-
 std::int32_t Tfrm_framework::GraphSpanMinutes() const
 {
-    return FSpan.SpanMin;
-}
-
-void Tfrm_framework::GraphChanged()
-{
-    UpdateSpanButtons();
-    Graph_pbx->update();
-}
-
-void Tfrm_framework::UpdateSpanButtons()
-{
-    Back_btn->setEnabled(FSpan.CanBack(FGraph.Times(), FGraph.Count()));
-    const bool forward = FSpan.CanForward();
-    Fwd_btn->setEnabled(forward);
-    Newest_btn->setEnabled(forward);
-}
-
-void Tfrm_framework::SpanBtnClick(QAbstractButton* Sender)
-{
-    FSpan.SetSpan(SpanGroup->id(Sender), FGraph.Times(), FGraph.Count());
-    GraphChanged();
-}
-
-void Tfrm_framework::Back_btnClick()
-{
-    FSpan.StepBack(FGraph.Times(), FGraph.Count());
-    GraphChanged();
-}
-
-void Tfrm_framework::Fwd_btnClick()
-{
-    FSpan.StepForward(FGraph.Times(), FGraph.Count());
-    GraphChanged();
-}
-
-void Tfrm_framework::Newest_btnClick()
-{
-    FSpan.ToNewest();
-    GraphChanged();
+    return m_spanButtons->span().SpanMin;
 }
 
 void Tfrm_framework::DrawGraph(QPainter& ACanvas, const QRectF& ADest, float AScale,
                                const QString& ATitle, float ATitleSize, const QString& AFoot,
                                bool ADark)
 {
+    const ombrel::TGraphSeries& series = m_station->series();
     int first = 0;
     int last = -1;
-    FSpan.Window(FGraph.Times(), FGraph.Count(), first, last);
+    m_spanButtons->span().Window(series.Times(), series.Count(), first, last);
     ombrel::DrawRfiGraph(ACanvas, ADest, AScale, ATitle, ATitleSize, AFoot, ADark,
-                         MenuViewAverageLine->isChecked(), FGraph, first, last,
+                         MenuViewAverageLine->isChecked(), series, first, last,
                          QStringLiteral("No data yet: press Begin Capture"));
 }
 
@@ -98,4 +50,18 @@ void Tfrm_framework::MenuViewOptionClick()
     Tfrm_GraphView::SetViewOptions(MenuViewDarkGraph->isChecked(),
                                    MenuViewAverageLine->isChecked());
     Graph_pbx->update();
+}
+
+void Tfrm_framework::Print_ButtonClick()
+{
+    // A printer of its own for each click: the live graph keeps no print
+    // settings between prints.
+    QPrinter printer(QPrinter::HighResolution);
+    ombrel::PrintGraph(this, printer, [this] {
+        const QString title = ombrel::LivePrintTitle(Additionaldata->text());
+        const QString foot = ombrel::LivePrintFooter(ombrel::NowUTC());
+        return [this, title, foot](QPainter& canvas, const QRectF& dest, float scale) {
+            DrawGraph(canvas, dest, scale, title, ombrel::PRINT_TITLE_SIZE, foot, false);
+        };
+    });
 }

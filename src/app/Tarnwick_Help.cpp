@@ -1,9 +1,11 @@
-// The main window's Help items that open the help documents in the
-// document viewer. The documents lie beside the executable.
+// The main window's Help menu: the help documents beside the executable, the
+// acknowledgements, and the agreement again: declining it ends the program
+// through the orderly shutdown, so a capture is closed whole.
 
 #include "Tarnwick_U.h"
 
-#include "Dialogs.h"
+#include "Ack_U.h"
+#include "EulaForm.h"
 #include "Manual_U.h"
 
 #include <QDir>
@@ -22,4 +24,17 @@ void Tfrm_framework::ShowRtfDocument(const QString& AFileName, const QString& AC
 {
     const QString folder = ombrel::ExecutableFolder() + QDir::separator();
     Tfrm_Manual::ShowDocument(folder + AFileName, ACaption);
+}
+
+void Tfrm_framework::MenuHelpAckClick()
+{
+    Tfrm_Ack::ShowAck(this);
+}
+
+void Tfrm_framework::MenuHelpEulaClick()
+{
+    if (TfrmEula::Accepted())
+        return;
+    SaveEulaAccepted(false);
+    ComsClose();
 }

@@ -4,102 +4,81 @@
 #include "Tarnwick_U.h"
 
 #include "AppVersion.h"
-#include "Numbers.h"
-
-#include "CaptureFileWriter.h"
-#include "Dialogs.h"
+#include "DesignedPlaces.h"
 #include "GraphView_U.h"
-#include "K4Telnet.h"
+#include "K4Source.h"
+#include "Numbers.h"
+#include "ScreenFit.h"
 #include "TGraphBox.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-
-#include <cmath>
+#include <QScrollArea>
 
 namespace {
-constexpr int CONNECT_TIMEOUT_MS = 2000;
 constexpr int MIN_GRAPH_HEIGHT = 200; // at 96 dpi
 } // namespace
 
-void EnableTimer(QTimer& timer)
-{
-    if (!timer.isActive())
-        timer.start();
-}
-
-void DisableTimer(QTimer& timer)
-{
-    timer.stop();
-}
-
 Tfrm_framework::Tfrm_framework(QWidget* parent)
-    : QMainWindow(parent), K4Telnet(std::make_unique<ombrel::K4Telnet>())
+    : QMainWindow(parent),
+      m_station(std::make_unique<ombrel::Station>(std::make_unique<ombrel::K4Source>(),
+                                                  static_cast<ombrel::StationPrompts&>(*this),
+                                                  ombrel::ExecutableFolderName()))
 {
     BuildControls();
-
-    Poller.setInterval(1000);
-    UserTimer.setInterval(1000);
-    Reconnect_tmr.setInterval(10000);
-    // Coarse timers may fire up to 5 % early; a query must never come early.
-    Poller.setTimerType(Qt::PreciseTimer);
-    UserTimer.setTimerType(Qt::PreciseTimer);
-    Reconnect_tmr.setTimerType(Qt::PreciseTimer);
-    EnableTimer(UserTimer);
-
     ConnectHandlers();
     FormCreate();
 }
 
-Tfrm_framework::~Tfrm_framework()
-{
-    // Closures still on their way from the reader thread must find the flag
-    // set; the client is torn down first so that its reader has stopped
-    // before any member goes away.
-    m_destroying = true;
-    K4Telnet.reset();
-}
-
 void Tfrm_framework::ConnectHandlers()
 {
-    connect(&Poller, &QTimer::timeout, this, &Tfrm_framework::PollerTimer);
-    connect(&Reconnect_tmr, &QTimer::timeout, this, &Tfrm_framework::Reconnect_tmrTimer);
-    connect(&UserTimer, &QTimer::timeout, this, &Tfrm_framework::UserTimerTimer);
-    connect(bStartPoller, &QPushButton::clicked, this, &Tfrm_framework::bStartPollerClick);
-    connect(bStopPoller, &QPushButton::clicked, this, &Tfrm_framework::bStopPollerClick);
-    connect(bBeginCapture, &QPushButton::clicked, this, &Tfrm_framework::bBeginCaptureClick);
-    connect(bEndCapture, &QPushButton::clicked, this, &Tfrm_framework::bEndCaptureClick);
-    connect(Clear_btn, &QPushButton::clicked, this, &Tfrm_framework::Clear_btnClick);
-    connect(Quit_btn, &QPushButton::clicked, this, &Tfrm_framework::MenuFileQuitClick);
-    connect(MenuFileQuit, &QAction::triggered, this, &Tfrm_framework::MenuFileQuitClick);
-    connect(MenuEditSettings, &QAction::triggered, this, &Tfrm_framework::MenuEditSettingsClick);
-    connect(SpanGroup, &QButtonGroup::buttonClicked, this, &Tfrm_framework::SpanBtnClick);
-    connect(Back_btn, &QPushButton::clicked, this, &Tfrm_framework::Back_btnClick);
-    connect(Fwd_btn, &QPushButton::clicked, this, &Tfrm_framework::Fwd_btnClick);
-    connect(Newest_btn, &QPushButton::clicked, this, &Tfrm_framework::Newest_btnClick);
-    connect(MenuFileOpen, &QAction::triggered, this, &Tfrm_framework::MenuFileOpenClick);
-    connect(Print_Button, &QPushButton::clicked, this, &Tfrm_framework::Print_ButtonClick);
-    // The items toggle their own check before the handler runs.
-    for (QAction* option : {MenuViewAverageLine, MenuViewDarkGraph})
-        connect(option, &QAction::triggered, this, &Tfrm_framework::MenuViewOptionClick);
-    connect(MenuHelpAck, &QAction::triggered, this, &Tfrm_framework::MenuHelpAckClick);
-    connect(MenuHelpEula, &QAction::triggered, this, &Tfrm_framework::MenuHelpEulaClick);
-    connect(MenuHelpDocs, &QAction::triggered, this, &Tfrm_framework::MenuHelpDocsClick);
-    connect(MenuHelpQuickstart, &QAction::triggered, this,
-            &Tfrm_framework::MenuHelpQuickstartClick);
-
-    ombrel::K4Telnet::Events events;
-    events.status = [this](const QString& text) { K4TelnetStatus(text); };
-    events.connected = [this] { K4TelnetConnected(); };
-    events.disconnected = [this] { K4TelnetDisconnected(); };
-    events.dataAvailable = [this](const QByteArray& bytes) { K4TelnetDataAvailable(bytes); };
-    K4Telnet->setEvents(std::move(events));
+    ombrel::Station* station = m_station.get();
+    connect(station, &ombrel::Station::stateChanged, this, &Tfrm_framework::RenderState);
+    m_spanButtons = std::make_unique<ombrel::GraphSpanButtons>(
+        *SpanGroup, *Back_btn, *Fwd_btn, *Newest_btn,
+        [station] {
+            return ombrel::GraphSpanButtons::Points{station->series().Times(),
+                                                    station->series().Count()};
+        },
+        [this] { Graph_pbx->update(); });
+    connect(station, &ombrel::Station::graphPointAdded, m_spanButtons.get(),
+            &ombrel::GraphSpanButtons::refresh);
+    connect(station, &ombrel::Station::graphCleared, m_spanButtons.get(),
+            &ombrel::GraphSpanButtons::seriesCleared);
+    connect(station, &ombrel::Station::savePoint, this, &Tfrm_framework::SaveSettingsAtSavePoint);
+    connect(HostAddress, &QLineEdit::textChanged, station, &ombrel::Station::setHostText);
+    connect(PortAddress, &QLineEdit::textChanged, station, &ombrel::Station::setPortText);
+    using Handler = void (Tfrm_framework::*)();
+    const std::pair<QPushButton*, Handler> buttons[] = {
+        {bStartPoller, &Tfrm_framework::bStartPollerClick},
+        {bStopPoller, &Tfrm_framework::bStopPollerClick},
+        {bBeginCapture, &Tfrm_framework::bBeginCaptureClick},
+        {bEndCapture, &Tfrm_framework::bEndCaptureClick},
+        {Clear_btn, &Tfrm_framework::Clear_btnClick},
+        {Quit_btn, &Tfrm_framework::MenuFileQuitClick},
+        {Print_Button, &Tfrm_framework::Print_ButtonClick}};
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this, handler);
+    // The View items toggle their own check before their handler runs.
+    const std::pair<QAction*, Handler> actions[] = {
+        {MenuFileOpen, &Tfrm_framework::MenuFileOpenClick},
+        {MenuFileQuit, &Tfrm_framework::MenuFileQuitClick},
+        {MenuEditSettings, &Tfrm_framework::MenuEditSettingsClick},
+        {MenuViewAverageLine, &Tfrm_framework::MenuViewOptionClick},
+        {MenuViewDarkGraph, &Tfrm_framework::MenuViewOptionClick},
+        {MenuHelpDocs, &Tfrm_framework::MenuHelpDocsClick},
+        {MenuHelpQuickstart, &Tfrm_framework::MenuHelpQuickstartClick},
+        {MenuHelpAck, &Tfrm_framework::MenuHelpAckClick},
+        {MenuHelpEula, &Tfrm_framework::MenuHelpEulaClick}};
+    for (const auto& [action, handler] : actions)
+        connect(action, &QAction::triggered, this, handler);
+    // The texts the layout put in the boxes count from the start.
+    station->setHostText(HostAddress->text());
+    station->setPortText(PortAddress->text());
 }
 
 void Tfrm_framework::FormCreate()
@@ -110,17 +89,8 @@ void Tfrm_framework::FormCreate()
     setWindowTitle(QStringLiteral("Ombrel, version ") + ombrel::FileVersion() +
                    QStringLiteral(", by Velmor"));
 
-    FFileWrite = false;
-    FbCloseRequest = false;
-    FsNetworkBuffer.clear();
-    iPollState = 0;
-
-    K4Telnet->setConnectTimeoutMs(CONNECT_TIMEOUT_MS);
-
-    OnLineLED->setColor(LAMP_RED);
-    PollerLED->setColor(LAMP_RED);
-    DataLED->setColor(LAMP_RED);
-    FbConnectionStatus = false;
+    for (TLed* lamp : {OnLineLED, PollerLED, DataLED})
+        lamp->setColor(LAMP_RED);
 
     for (QLabel* placeholder : {lAverage, lFileName, lWrittenData, lRunningAverage, lAverageCount,
                                 lAccumulatorTotal, lNextReset})
@@ -128,16 +98,29 @@ void Tfrm_framework::FormCreate()
 
     // The graph box stretches with the window, so this keeps it at least
     // MIN_GRAPH_HEIGHT tall at 96 dpi (scaled with the screen).
+    // On a screen too small for that the window's own minimum is what fits,
+    // and the client area scrolls instead (ombrel::WindowPlacer).
     const double ppi = logicalDpiX();
     const int minGraph = static_cast<int>(ombrel::RoundHalfEven(MIN_GRAPH_HEIGHT * ppi / 96.0));
-    setMinimumSize(width(), height() + minGraph - Graph_pbx->height());
+    const int shorter = Graph_pbx->height() - minGraph;
+    m_client->setMinimumSize(m_places->client() - QSize(0, shorter));
+    m_placer = new ombrel::WindowPlacer(this);
+    // Scroll bars only where the layout does not fit; where it fits they
+    // could only cover the controls' edges.
+    m_placer->setOnPlaced([this] {
+        const Qt::ScrollBarPolicy policy =
+            m_placer->layoutFits() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        m_scroll->setHorizontalScrollBarPolicy(policy);
+        m_scroll->setVerticalScrollBarPolicy(policy);
+    });
+    m_placer->setLayoutMinimum(QSize(width(), height() - shorter));
 
-    LoadSettingsAtCreation();
+    ShowingStoreErrors(&Tfrm_framework::LoadSettingsFromRegistry);
     // The viewers keep their own copy of the View options.
     Tfrm_GraphView::SetViewOptions(MenuViewDarkGraph->isChecked(),
                                    MenuViewAverageLine->isChecked());
 
-    ClearGraph();
+    m_station->ClearGraph();
 }
 
 void Tfrm_framework::showEvent(QShowEvent* event)
@@ -151,15 +134,10 @@ void Tfrm_framework::showEvent(QShowEvent* event)
 
 void Tfrm_framework::FormShow()
 {
-    if (isMaximized()) {
-        // A maximized window fills its monitor; its normal bounds stand.
-    } else if (m_explicitPlacement) {
-        PlaceRestoredWindow();
-    } else if (const QScreen* shown = screen()) {
-        QRect placed = frameGeometry();
-        placed.moveCenter(shown->availableGeometry().center());
-        move(placed.topLeft());
-    }
+    // Restored bounds are brought onto their monitor, else the window is
+    // centred; either way it fits the work area, frame included. A
+    // maximized window fills its monitor and its normal bounds stand.
+    m_placer->place();
 
     // The port box is never enabled, so with an address present the
     // window's default focus stands.
@@ -178,7 +156,7 @@ void FocusIfPossible(QWidget* control)
 void Tfrm_framework::closeEvent(QCloseEvent* event)
 {
     // Once the shutdown has begun the window goes without asking again.
-    if (FbCloseRequest) {
+    if (m_station->closeRequested()) {
         event->accept();
         return;
     }
@@ -198,13 +176,6 @@ void Tfrm_framework::MenuFileQuitClick()
 
 void Tfrm_framework::ComsClose()
 {
-    FbCloseRequest = true;
-    DisableTimer(Poller);
-    bStopPollerClick();
-    DisconnectFromRadio();
-    SaveSettingsAtSavePoint();
-    OnLineLED->setColor(LAMP_RED);
-    DataLED->setColor(LAMP_BLUE);
-    CloseCaptureFile();
+    m_station->ComsClose();
     QCoreApplication::exit(0);
 }

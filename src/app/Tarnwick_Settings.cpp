@@ -1,273 +1,131 @@
-// The main window's settings store: its controls copied to the per-user key
-// at the save points and back once at creation, the placement of a restored
-// window on a monitor, and the Edit > Settings dialog's defaults.
+// The main window's settings: its controls copied to the per-user key at
+// the save points and back once at creation, the placement of a restored
+// window on a monitor, and Edit > Settings.
 
 #include "Tarnwick_U.h"
 
-#include "Dialogs.h"
-#include "Registry.h"
-#include "SettingsForm.h"
-#include "SettingsKey.h"
+#include "ScreenFit.h"
 #include "Text.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
-
-namespace {
-
-QString Key()
-{
-    return QString::fromUtf16(ombrel::REG_KEY_PATH);
-}
-
-// The monitor a window belongs to: the one it overlaps most, else the one
-// nearest to it.
-const QScreen* NearestScreen(const QRect& window)
-{
-    const QScreen* best = nullptr;
-    qint64 bestOverlap = 0;
-    qint64 bestDistance = std::numeric_limits<qint64>::max();
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect area = screen->geometry();
-        const QRect overlap = area.intersected(window);
-        const qint64 overlapArea = qint64(overlap.width()) * overlap.height();
-        const qint64 dx = std::max({0, area.left() - window.right(), window.left() - area.right()});
-        const qint64 dy = std::max({0, area.top() - window.bottom(), window.top() - area.bottom()});
-        const qint64 distance = dx * dx + dy * dy;
-        if (overlapArea > bestOverlap ||
-            (bestOverlap == 0 && overlapArea == 0 && distance < bestDistance)) {
-            best = screen;
-            bestOverlap = overlapArea;
-            bestDistance = distance;
-        }
-    }
-    return best ? best : QGuiApplication::primaryScreen();
-}
-
-// One edge pair of the move into the work area: the far edge first, then
-// the near edge, judged where the first rule put it, so that a window larger
-// than the area keeps its title and left edge on the monitor.
-int IntoArea(int start, int length, int areaStart, int areaLength)
-{
-    int placed = start;
-    if (start + length > areaStart + areaLength)
-        placed = areaStart + areaLength - length;
-    if (placed < areaStart)
-        placed = areaStart;
-    return placed;
-}
-
-} // namespace
 
 void Tfrm_framework::LoadSettingsFromRegistry()
 {
-    ombrel::TRegistry reg;
-    if (!reg.OpenKeyReadOnly(Key()))
-        return;
-
-    const QString host = QStringLiteral("HostAddress");
-    const QString port = QStringLiteral("PortAddress");
-    const QString interval = QStringLiteral("SampleInterval");
-    if (reg.ValueExists(host))
-        HostAddress->setText(reg.ReadString(host));
-    if (reg.ValueExists(port))
-        PortAddress->setText(reg.ReadString(port));
-    if (reg.ValueExists(interval))
-        seHowLong->setValue(reg.ReadInteger(interval));
-
-    // The dialog's defaults win over the values last used.
-    const QString defaultHost = QString::fromUtf16(ombrel::REG_DEFAULT_HOST);
-    const QString defaultInterval = QString::fromUtf16(ombrel::REG_DEFAULT_INTERVAL);
-    if (reg.ValueExists(defaultHost))
-        HostAddress->setText(reg.ReadString(defaultHost));
-    if (reg.ValueExists(defaultInterval))
-        seHowLong->setValue(reg.ReadInteger(defaultInterval));
-
-    // A place needs both corners; a lone one would be forgotten at the show,
-    // which centres the window.
-    const QString top = QStringLiteral("FormTop");
-    const QString left = QStringLiteral("FormLeft");
-    const QString width = QStringLiteral("FormWidth");
-    const QString height = QStringLiteral("FormHeight");
-    if (reg.ValueExists(top) && reg.ValueExists(left))
-        m_explicitPlacement = true;
-    if (reg.ValueExists(top))
-        move(x(), reg.ReadInteger(top));
-    if (reg.ValueExists(left))
-        move(reg.ReadInteger(left), y());
-    if (reg.ValueExists(width))
-        resize(reg.ReadInteger(width), this->height());
-    if (reg.ValueExists(height))
-        resize(this->width(), reg.ReadInteger(height));
-
-    const QString maximized = QStringLiteral("FormMaximized");
-    if (reg.ValueExists(maximized) && reg.ReadBool(maximized))
+    std::optional<ombrel::ERegistryException> error;
+    const ombrel::MainWindowSettings s = ombrel::ReadMainWindowSettings(error);
+    // The values read before an error stay, the rest keep their designed
+    // values.
+    if (s.host)
+        HostAddress->setText(*s.host);
+    if (s.port)
+        PortAddress->setText(*s.port);
+    if (s.interval)
+        seHowLong->setValue(*s.interval);
+    LoadWindowBounds(s);
+    if (s.maximized.value_or(false))
         setWindowState(windowState() | Qt::WindowMaximized);
-
-    const QString averageLine = QStringLiteral("GraphAverageLine");
-    const QString dark = QStringLiteral("GraphDark");
-    if (reg.ValueExists(averageLine))
-        MenuViewAverageLine->setChecked(reg.ReadBool(averageLine));
-    if (reg.ValueExists(dark))
-        MenuViewDarkGraph->setChecked(reg.ReadBool(dark));
-
-    const QString span = QStringLiteral("GraphSpanMinutes");
-    if (reg.ValueExists(span)) {
-        switch (reg.ReadInteger(span)) {
-        case 10:
-            Span10_btn->setChecked(true);
-            break;
-        case 30:
-            Span30_btn->setChecked(true);
-            break;
-        case 60:
-            Span60_btn->setChecked(true);
-            break;
-        case 240:
-            Span240_btn->setChecked(true);
-            break;
-        default:
-            SpanAll_btn->setChecked(true);
-            break;
-        }
+    if (s.averageLine)
+        MenuViewAverageLine->setChecked(*s.averageLine);
+    if (s.dark)
+        MenuViewDarkGraph->setChecked(*s.dark);
+    if (s.spanMinutes) {
+        QAbstractButton* span = SpanGroup->button(*s.spanMinutes);
+        (span && *s.spanMinutes > 0 ? span : SpanAll_btn)->setChecked(true);
     }
-    FSpan.SpanMin = 0;
-    for (QPushButton* button : {Span10_btn, Span30_btn, Span60_btn, Span240_btn}) {
-        if (button->isChecked()) {
-            FSpan.SpanMin = SpanGroup->id(button);
-            break;
-        }
+    m_spanButtons->span().SpanMin = std::max(0, SpanGroup->checkedId());
+    if (error)
+        throw *error;
+}
+
+void Tfrm_framework::LoadWindowBounds(const ombrel::MainWindowSettings& stored)
+{
+    // A place needs both corners; a lone one would be forgotten at the show,
+    // which centres the window. Stored values may be anything a 32-bit
+    // integer holds: the placer brings them onto a monitor at once (so that
+    // the window never holds a size larger than the screen) and again when
+    // shown, once its frame is known. What was read before a value that
+    // could not be read still applies.
+    const ombrel::RequestedBounds bounds{stored.left.value_or(x()), stored.top.value_or(y()),
+                                         stored.width.value_or(width()),
+                                         stored.height.value_or(height())};
+    if (stored.placeStored) {
+        m_placer->askBounds(bounds);
+        m_placer->place();
+    } else if (stored.width || stored.height) {
+        // Centred at the show; until then no larger than the screen.
+        resize(ombrel::FitClientSize(bounds.width, bounds.height, minimumSize(),
+                                     ombrel::WorkAreaOf(this), QMargins()));
     }
-    reg.CloseKey();
 }
 
 void Tfrm_framework::SaveSettingsToRegistry()
 {
-    ombrel::TRegistry reg;
-    if (!reg.OpenKey(Key(), true))
-        return;
-    reg.WriteString(QStringLiteral("HostAddress"), HostAddress->text());
-    reg.WriteString(QStringLiteral("PortAddress"), PortAddress->text());
-    reg.WriteInteger(QStringLiteral("SampleInterval"), seHowLong->typedValue());
-
+    ombrel::MainWindowSettings s;
+    s.host = HostAddress->text();
+    s.port = PortAddress->text();
+    s.interval = seHowLong->typedValue();
     // Only a window in its normal state has bounds worth keeping; a maximized
     // one keeps the normal bounds stored before.
     const Qt::WindowStates state = windowState();
     if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        reg.WriteInteger(QStringLiteral("FormTop"), y());
-        reg.WriteInteger(QStringLiteral("FormLeft"), x());
-        reg.WriteInteger(QStringLiteral("FormWidth"), width());
-        reg.WriteInteger(QStringLiteral("FormHeight"), height());
+        s.top = y();
+        s.left = x();
+        s.width = width();
+        s.height = height();
     }
-    reg.WriteBool(QStringLiteral("FormMaximized"),
-                  (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized));
-
-    reg.WriteBool(QStringLiteral("GraphAverageLine"), MenuViewAverageLine->isChecked());
-    reg.WriteBool(QStringLiteral("GraphDark"), MenuViewDarkGraph->isChecked());
-    reg.WriteInteger(QStringLiteral("GraphSpanMinutes"), GraphSpanMinutes());
-    reg.CloseKey();
+    s.maximized = (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized);
+    s.averageLine = MenuViewAverageLine->isChecked();
+    s.dark = MenuViewDarkGraph->isChecked();
+    s.spanMinutes = GraphSpanMinutes();
+    ombrel::WriteMainWindowSettings(s);
 }
 
 // An error of the store is shown where it happens: no exception may leave a
 // handler that Qt called, and a failed save must not stop what the user
-// asked for (a poller that started, a capture that began, the close).
-void Tfrm_framework::ReportStoreError(const ombrel::ERegistryException& error)
+// asked for (a poller that started, a capture that began, the close). At
+// creation the values read before the error stay, the rest keep their
+// designed values, and the window is still made.
+void Tfrm_framework::ShowingStoreErrors(void (Tfrm_framework::*step)())
 {
-    ombrel::CurrentDialogs().plain(QString::fromUtf8(error.what()));
-}
-
-void Tfrm_framework::LoadSettingsAtCreation()
-{
-    // The values read before the error stay, the rest keep their designed
-    // values, and the window is still made.
     try {
-        LoadSettingsFromRegistry();
+        (this->*step)();
     } catch (const ombrel::ERegistryException& error) {
-        ReportStoreError(error);
+        ombrel::CurrentDialogs().plain(QString::fromUtf8(error.what()));
     }
 }
 
 void Tfrm_framework::SaveSettingsAtSavePoint()
 {
-    try {
-        SaveSettingsToRegistry();
-    } catch (const ombrel::ERegistryException& error) {
-        ReportStoreError(error);
-    }
-}
-
-void Tfrm_framework::PlaceRestoredWindow()
-{
-    const QRect frame = frameGeometry();
-    const QScreen* nearest = NearestScreen(frame);
-    if (!nearest)
-        return;
-    const QRect area = nearest->availableGeometry();
-    const int left = IntoArea(frame.left(), frame.width(), area.left(), area.width());
-    const int top = IntoArea(frame.top(), frame.height(), area.top(), area.height());
-    if (left != frame.left() || top != frame.top())
-        move(left, top);
+    ShowingStoreErrors(&Tfrm_framework::SaveSettingsToRegistry);
 }
 
 void Tfrm_framework::MenuEditSettingsClick()
 {
-    try {
-        EditSettings();
-    } catch (const ombrel::ERegistryException& error) {
-        ReportStoreError(error);
-    }
+    ShowingStoreErrors(&Tfrm_framework::EditSettings);
 }
 
 void Tfrm_framework::EditSettings()
 {
     const QString oldHost = ombrel::TrimSpaces(HostAddress->text());
-    QString host = oldHost;
-    qint32 period = seHowLong->typedValue();
-    const QString defaultHost = QString::fromUtf16(ombrel::REG_DEFAULT_HOST);
-    const QString defaultInterval = QString::fromUtf16(ombrel::REG_DEFAULT_INTERVAL);
-    {
-        ombrel::TRegistry reg;
-        if (reg.OpenKeyReadOnly(Key())) {
-            if (reg.ValueExists(defaultHost))
-                host = reg.ReadString(defaultHost);
-            if (reg.ValueExists(defaultInterval))
-                period = reg.ReadInteger(defaultInterval);
-            reg.CloseKey();
-        }
-    }
-
-    if (!TfrmSettings::Execute(this, host, period))
+    const std::optional<ombrel::EditedDefaults> edited =
+        ombrel::EditSettingsDefaults(this, oldHost, seHowLong->typedValue());
+    if (!edited)
         return;
-
     // The main window takes the new values even when they could not be
     // stored; the failure is reported once they are applied.
-    std::optional<ombrel::ERegistryException> storeError;
-    try {
-        ombrel::TRegistry reg;
-        if (reg.OpenKey(Key(), true)) {
-            reg.WriteString(defaultHost, host);
-            reg.WriteInteger(defaultInterval, period);
-            reg.CloseKey();
-        }
-    } catch (const ombrel::ERegistryException& error) {
-        storeError = error;
-    }
-
-    HostAddress->setText(host);
+    HostAddress->setText(edited->host);
     // A running capture keeps its period; the new default waits for the next.
-    if (!FFileWrite)
-        seHowLong->setValue(period);
-    if (ombrel::TrimSpaces(host).compare(oldHost, Qt::CaseInsensitive) != 0 && FbCommandedStatus &&
-        !FbCloseRequest)
-        SwitchToNewHost();
-    if (storeError)
-        throw *storeError;
+    if (!m_station->state().capturing)
+        seHowLong->setValue(edited->period);
+    if (ombrel::TrimSpaces(edited->host).compare(oldHost, Qt::CaseInsensitive) != 0)
+        m_station->HostChanged();
+    if (edited->storeError)
+        throw *edited->storeError;
 }

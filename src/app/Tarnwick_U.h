@@ -1,37 +1,31 @@
 #pragma once
-// Tfrm_framework: the program's main window. It owns the controls, the menu,
-// the three timers, the telnet client that talks to the radio, the open
-// capture file and the state of the radio link, the poller and the capture.
-// It runs everything on the user-interface thread; the only other thread is
-// the telnet client's reader, whose events are handed over here through a
-// bounded mailbox.
-// Reply parsing, cleaning and S-unit text live in the radio library; the
-// integrator's arithmetic and the capture file's name and format live in the
-// capture library; the live graph's series, window and renderer live in the
-// graph library. They are only called from here.
+// Tfrm_framework: the program's main window, a view over the station. It
+// builds the controls and the menu, forwards the user's clicks and choices
+// to the station, renders the station's published state, draws the live
+// series and answers the station's prompts with the program's message
+// boxes. The link, the poller and the capture are the station's; the
+// window keeps only what is its own: the graph's visible window, the
+// settings it stores and its layout.
 
-#include "GraphSeries.h"
-#include "GraphSpan.h"
-#include "Integrator.h"
-#include "ReceiveMailbox.h"
-#include "ReplyCleaner.h"
+#include "Dialogs.h"
+#include "GraphSpanButtons.h"
+#include "MainWindowSettings.h"
+#include "Station.h"
+#include "StationPrompts.h"
+#include "StationState.h"
 #include "TLed.h"
 #include "WholeNumberSpinBox.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
-#include <QStringList>
-#include <QTimer>
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <vector>
+#include <optional>
 
-class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QFrame;
@@ -42,23 +36,20 @@ class QPainter;
 class QProgressBar;
 class QPushButton;
 class QRectF;
+class QScrollArea;
 class TGraphBox;
 
 namespace ombrel {
-class CaptureFileWriter;
-class ERegistryException;
-class K4Telnet;
+class DesignedPlaces;
+class WindowPlacer;
 } // namespace ombrel
 
-// Longest time polling may go without a received byte before the link
-// counts as lost.
-inline constexpr std::uint64_t NO_DATA_TIMEOUT_MS = 15000;
-
-class Tfrm_framework : public QMainWindow
+class Tfrm_framework : public QMainWindow, private ombrel::StationPrompts
 {
 public:
     explicit Tfrm_framework(QWidget* parent = nullptr);
-    ~Tfrm_framework() override;
+
+    ombrel::Station& station() { return *m_station; }
 
     // --- Controls, owned through their Qt parents. ---
     QFrame* Panel1 = nullptr;
@@ -155,70 +146,25 @@ public:
     QAction* MenuHelpAck = nullptr;
     QAction* MenuHelpEula = nullptr;
 
-    // --- Timers, all on the user-interface thread. ---
-    QTimer Poller;
-    QTimer UserTimer;
-    QTimer Reconnect_tmr;
-
-    // --- Lifecycle. ---
+    // --- Lifecycle. ComsClose, the orderly shutdown, never asks. ---
     void MenuFileQuitClick();
-    // The orderly shutdown; never asks the close question.
     void ComsClose();
 
-    // --- Radio link. ---
-    bool ConnectToRadio(bool ASilent);
-    void DisconnectFromRadio();
-    // Closes a link the client still holds, whatever state it is in; a
-    // failure to close leaves nothing to do.
-    void DropLink();
-    void SendToRadio(const QString& sCommand);
-    void BeginReconnect();
-    void Reconnect_tmrTimer();
-    // Drops the current link and connects to the address now in HostAddress.
-    void SwitchToNewHost();
-    void FlashDataLED();
-    void FlashPollerLED();
-
-    // --- Poller. ---
-    void bStartPollerClick();
-    void bStopPollerClick();
-    void StartPolling();
-    void PollerTimer();
-
-    // --- Capture and integration. ---
+    // --- The station's handlers by their own names: each one forwards. ---
+    void Reconnect_tmrTimer() { m_station->Reconnect_tmrTimer(); }
+    void bStartPollerClick() { m_station->bStartPollerClick(); }
+    void bStopPollerClick() { m_station->bStopPollerClick(); }
+    void PollerTimer() { m_station->PollerTimer(); }
+    void UserTimerTimer() { m_station->UserTimerTimer(); }
+    void bEndCaptureClick() { m_station->bEndCaptureClick(); }
+    // These two hand the controls' values to the station as well.
     void bBeginCaptureClick();
-    void bEndCaptureClick();
-    // Ends the capture and closes its file; the capture buttons and the
-    // integration timer are left as they are.
-    void CloseCaptureFile();
     void Clear_btnClick();
-    // True when the live graph may be emptied: at once when it holds no
-    // point, otherwise only when the user agrees.
-    bool ConfirmClearGraph();
-    // Closes an integration period (every tick, capture or not).
-    void UserTimerTimer();
 
-    // --- Live graph. Every change of the series or of its window ends with
-    // UpdateSpanButtons and then a repaint request to Graph_pbx. ---
-    void AddGraphPoint(ombrel::Timestamp time, double value);
-    // Empties the series and follows the newest point again; the chosen
-    // span stays.
-    void ClearGraph();
+    // --- Live graph: its window over the station's series is the span
+    // buttons' business. ---
     std::int32_t GraphSpanMinutes() const;
-    // Back is enabled when a step back would show older data, Forward and
-    // Newest while the window is stepped back.
-    void UpdateSpanButtons();
-    // What follows every change of the series or the window: the step
-    // buttons, then a repaint of the graph box.
-    void GraphChanged();
-    // Shared by the five span buttons; the span is the button's id in
-    // SpanGroup.
-    void SpanBtnClick(QAbstractButton* Sender);
-    void Back_btnClick();
-    void Fwd_btnClick();
-    void Newest_btnClick();
-    // Draws the visible window of the live series; the graph box and the
-    // print command both come here.
+    // The graph box and the print command both draw here.
     void DrawGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
                    float ATitleSize, const QString& AFoot, bool ADark);
     // The graph box's draw event: ADest in device pixels, AScale the box's
@@ -227,19 +173,12 @@ public:
     // Both View items have toggled their own check before this runs.
     void MenuViewOptionClick();
 
-    // --- Help. ---
-    void MenuHelpAckClick();
-    // Help > End User License Agreement: declining clears the flag and
-    // shuts the program down.
-    void MenuHelpEulaClick();
-
     // --- Settings store: the controls above are the live settings. ---
     void LoadSettingsFromRegistry();
     void SaveSettingsToRegistry();
     void MenuEditSettingsClick();
-    // --- Saved-capture viewers and printing. ---
-    // File > Open Capture: the chosen file in a viewer of its own, at the
-    // live graph's span.
+
+    // --- Saved-capture viewers (at the live graph's span) and printing. ---
     void MenuFileOpenClick();
     // Capture files named when the program was started (a file manager
     // passes the one opened there), each in a viewer of its own; the names
@@ -248,18 +187,17 @@ public:
     // Print Chart: the live graph as shown, on one page, in light colours.
     void Print_ButtonClick();
 
-    // --- Help documents: viewer windows for the files beside the executable. ---
+    // --- Help: the documents beside the executable, the acknowledgements,
+    // the agreement (declined, it clears the flag and shuts down). ---
+    void MenuHelpAckClick();
+    void MenuHelpEulaClick();
     void MenuHelpDocsClick();
     void MenuHelpQuickstartClick();
     void ShowRtfDocument(const QString& AFileName, const QString& ACaption);
 
-    // The telnet client (tests read its host and port).
-    const ombrel::K4Telnet& telnetClient() const { return *K4Telnet; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class FrameworkTestPeer;
@@ -268,119 +206,52 @@ private:
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();
-    // Keeps the anchored controls in place as the client area changes size.
-    void ApplyAnchors();
-    QRect Scaled(int left, int top, int width, int height) const;
-    int ScaledLength(int length) const;
 
     // Lifecycle steps.
     void FormCreate();
     void FormShow();
 
-    // The settings at creation and at the save points: an error of the
-    // store is shown and the window goes on.
-    void LoadSettingsAtCreation();
+    // Runs a step of the settings store; an error of the store is shown and
+    // the window goes on.
+    void ShowingStoreErrors(void (Tfrm_framework::*step)());
     void SaveSettingsAtSavePoint();
-    void ReportStoreError(const ombrel::ERegistryException& error);
     // Edit > Settings; MenuEditSettingsClick shows what it raises.
     void EditSettings();
-    // Moves a window whose place was restored into the nearest monitor's
-    // work area, without resizing it.
-    void PlaceRestoredWindow();
-    // The settings gave the window its place instead of the screen's centre.
-    bool m_explicitPlacement = false;
+    // Hands the stored bounds to the placer, which brings them onto a
+    // monitor, frame included.
+    void LoadWindowBounds(const ombrel::MainWindowSettings& stored);
+    void NameForAccessibility();
+    // Keeps the window on its monitor; holds the bounds a start restored.
+    ombrel::WindowPlacer* m_placer = nullptr;
 
-    // Telnet events and their hand-over to the user-interface thread.
-    void K4TelnetConnected();
-    void K4TelnetDataAvailable(const QByteArray& bytes);
-    void K4TelnetDisconnected();
-    void K4TelnetStatus(const QString& text);
-    // The hand-over: every event of the client goes into FLinkMailbox. On
-    // the user-interface thread it is handled at once (with anything still
-    // waiting before it); from the reader, the post that finds the mailbox
-    // empty queues one call of TakeFromLink, which handles all that waits.
-    void PostFromLink(bool mailboxWasEmpty);
-    void TakeFromLink();
-    void ReceivedText(const QByteArray& bytes, bool cut);
-    void ShowLinkStatus(const QString& text);
-    void LinkDisconnected();
-    void ParseNetworkBuffer();
-    void FlashLamp(TLed& lamp);
+    // The station's state on the controls: only what changed since the
+    // last rendering is touched.
+    void RenderState(const ombrel::StationState& state);
 
-    // The integrator's steps run by the poller tick.
-    void AccumulateReading(const QString& reading);
-    void CheckReadingCeiling();
-    void RefreshCountdown();
-    // Shows the row of a closed period and appends it to the capture file;
-    // a failed write ends the capture.
-    void WriteCaptureRow(const QString& sDataToWrite);
-    // Where capture files go, as the system's bytes: the executable's folder
-    // unless a test has pointed the window elsewhere.
-    QByteArray CaptureFolder() const;
+    // The station's prompts, as the program's message boxes.
+    void plain(const QString& text) override { ombrel::CurrentDialogs().plain(text); }
+    void warning(const QString& text) override { ombrel::CurrentDialogs().warning(text); }
+    void information(const QString& text) override { ombrel::CurrentDialogs().information(text); }
+    void badHost(const QString& text) override;
+    bool confirm(const QString& text) override { return ombrel::CurrentDialogs().confirm(text); }
+    std::optional<QString> inputQuery(const QString& title, const QString& prompt,
+                                      const QString& value) override
+    {
+        return ombrel::CurrentDialogs().inputQuery(title, prompt, value);
+    }
 
-    // --- State (user-interface thread only, except FLinkGen). ---
-    qint32 iPollState = 0;
-    ombrel::ReplyCleaner FCleanerRegex;
-    bool FbCommandedStatus = false;
-    bool FbConnectionStatus = false;
-    QString FsHost;
-    QString FsPort;
-    qint32 FiPort = 0;
-    QString FsmhRadioResponse;
-    bool FbCloseRequest = false;
-    QString FsNewSMH;
-    QString FsFileName;
-    QString FsFilePath;
-    QString FsDTG;
-    bool FFileWrite = false;
-    // The running period: its count, total, start tick and the last average.
-    ombrel::TIntegrator FIntegrator;
-    // The open capture file; null while none is open.
-    std::unique_ptr<ombrel::CaptureFileWriter> FLogWriter;
-    QString FsmRadioResponse;
-    bool Fpolleractive = false;
-    QString FsNetworkBuffer;
-    // Written on the user-interface thread, read on the reader thread when a
-    // disconnection is raised there.
-    std::atomic<qint32> FLinkGen{0};
-    std::uint64_t FLastDataTick = 0;
-    qint64 FFreqHz = 0;
-    // The live graph's points and its visible window.
-    ombrel::TGraphSeries FGraph;
-    ombrel::TGraphSpan FSpan;
-
-    // Filled by the reader thread, emptied here (its own lock).
-    ombrel::ReceiveMailbox FLinkMailbox;
-    std::unique_ptr<ombrel::K4Telnet> K4Telnet;
-    QByteArray m_captureFolder; // empty: the executable's folder
-    bool m_destroying = false;
+    std::unique_ptr<ombrel::Station> m_station;
+    ombrel::StationState m_rendered;
+    // The live graph's visible window and its buttons.
+    std::unique_ptr<ombrel::GraphSpanButtons> m_spanButtons;
     bool m_shown = false;
 
-    // Layout bookkeeping for the anchored controls.
-    enum class Anchor
-    {
-        Right,
-        Stretch,
-        BottomLeft,
-        BottomRight
-    };
-    struct AnchoredControl
-    {
-        QWidget* control;
-        QRect designed;
-        Anchor anchor;
-    };
-    std::vector<AnchoredControl> m_anchored;
+    // The controls' designed places, and the client they are on.
+    ombrel::DesignedPlaces* m_places = nullptr;
     QWidget* m_client = nullptr;
-    QSize m_designedClient;
-    double m_scale = 1.0;
+    // Holds m_client; scrolls only on a screen smaller than the layout.
+    QScrollArea* m_scroll = nullptr;
 };
-
-// Timers: enabling one that already runs leaves its countdown alone
-// (QTimer::start() alone would restart it); disabling and enabling again
-// starts a full interval.
-void EnableTimer(QTimer& timer);
-void DisableTimer(QTimer& timer);
 
 // Gives control the focus when it can take it (enabled and shown).
 void FocusIfPossible(QWidget* control);

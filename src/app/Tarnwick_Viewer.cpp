@@ -17,7 +17,7 @@ void Tfrm_framework::MenuFileOpenClick()
     request.filter = QStringLiteral("Capture files (*.csv)|*.csv|All files (*.*)|*.*");
     request.defaultSuffix = QStringLiteral("csv");
     // Captures are looked for where they are written.
-    request.initialFolder = QFile::decodeName(CaptureFolder());
+    request.initialFolder = QFile::decodeName(m_station->CaptureFolder());
     const std::optional<QString> chosen = ombrel::CurrentDialogs().openFile(this, request);
     if (!chosen)
         return;

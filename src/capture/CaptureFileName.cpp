@@ -111,4 +111,14 @@ QByteArray CaptureFileNativePath(const QByteArray& folder, QStringView FsDTG)
     return path;
 }
 
+QString CutNamingData(const QString& text)
+{
+    if (text.size() <= NAMING_DATA_MAX_LENGTH)
+        return text;
+    qsizetype length = NAMING_DATA_MAX_LENGTH;
+    if (text[length - 1].isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
 } // namespace ombrel

@@ -13,6 +13,13 @@
 
 namespace ombrel {
 
+// Naming data longer than this is cut where the user types it.
+inline constexpr qsizetype NAMING_DATA_MAX_LENGTH = 25;
+
+// The first NAMING_DATA_MAX_LENGTH characters of the naming data; a
+// character that needs two UTF-16 units is not split in half.
+QString CutNamingData(const QString& text);
+
 // Makes S usable in a file name: strips leading and trailing characters at
 // or below the space and control characters, replaces control characters
 // inside, the double quote and * / : < > ? \ | with "_", then drops

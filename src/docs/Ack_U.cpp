@@ -1,6 +1,7 @@
 #include "Ack_U.h"
 
 #include "DesignFont.h"
+#include "ScreenFit.h"
 
 #include <QFile>
 #include <QFont>
@@ -106,6 +107,7 @@ Tfrm_Ack::Tfrm_Ack(QWidget* AOwner)
 
     setTabOrder(Text_mmo, Close_btn);
     Text_mmo->setFocus();
+    ombrel::FitFixedWindow(this);
 }
 
 void Tfrm_Ack::keyPressEvent(QKeyEvent* event)

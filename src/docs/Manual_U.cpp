@@ -1,22 +1,24 @@
 #include "Manual_U.h"
+#include "AccessibleRole.h"
+#include "ScreenFit.h"
 
 #include "Dialogs.h"
+#include "LongWords.h"
 #include "ManualLines.h"
 #include "RtfCodePages.h"
 #include "RtfReader.h"
 #include "Text.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextDocument>
@@ -39,17 +41,20 @@ QFont ViewFont()
     return font;
 }
 
-// Consolas where it is installed, the nearest monospaced font elsewhere.
+// Consolas where the font database has it as a fixed-pitch face, the
+// desktop's own fixed-pitch face elsewhere. The database is asked, not the
+// font matched for a name: a substitute for a missing family may be any
+// face at all.
 QFont PlainTextFont()
 {
-    QFont font(QStringLiteral("Consolas"));
+    const QString consolas = QStringLiteral("Consolas");
+    QFont font =
+        QFontDatabase::families().contains(consolas) && QFontDatabase::isFixedPitch(consolas)
+            ? QFont(consolas)
+            : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(13);
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(13);
-    }
     return font;
 }
 
@@ -73,6 +78,7 @@ void DeleteViewersAtQuit()
 Tfrm_Manual::Tfrm_Manual(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    ombrel::SetAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Ombrel - Manual"));
     setFont(ViewFont());
     QPalette windowPalette = palette();
@@ -127,6 +133,17 @@ Tfrm_Manual::Tfrm_Manual(QWidget* parent) : QWidget(parent, Qt::Window)
 
 Tfrm_Manual::~Tfrm_Manual() = default;
 
+const ombrel::ManualLines& Tfrm_Manual::Lines() const
+{
+    if (m_linesStale || !m_lines) {
+        m_lines = std::make_unique<ombrel::ManualLines>(*Manual_red->document());
+        // Finishing the layout for the index may itself have reported it.
+        m_linesStale = false;
+        ++m_linesMade;
+    }
+    return *m_lines;
+}
+
 void Tfrm_Manual::ShowDocument(const QString& FileName, const QString& ATitle)
 {
     if (!QFileInfo::exists(FileName)) {
@@ -148,8 +165,10 @@ void Tfrm_Manual::ShowDocument(const QString& FileName, const QString& ATitle)
     auto viewer = std::make_unique<Tfrm_Manual>();
     viewer->setWindowTitle(QStringLiteral("Ombrel - ") + ATitle);
     viewer->LoadDocument(FileName); // a failure drops the new window
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        viewer->move(screen->availableGeometry().center() - viewer->rect().center());
+    // Centred, and no larger than the screen's work area.
+    auto* placer = new ombrel::WindowPlacer(viewer.get());
+    placer->setLayoutMinimum(viewer->minimumSizeHint());
+    placer->place();
     DeleteViewersAtQuit();
     viewer.release()->show();
 }
@@ -170,9 +189,18 @@ void Tfrm_Manual::LoadDocument(const QString& FileName)
 
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(m_plainText ? PlainTextFont() : ViewFont());
-    if (m_plainText || !ombrel::ReadRtf(data, *document)) {
+    const ombrel::RtfResult rtf =
+        m_plainText ? ombrel::RtfResult::NotRtf : ombrel::ReadRtfDocument(data, *document);
+    // A document is shown whole or not at all.
+    if (rtf == ombrel::RtfResult::TooLong)
+        throw DocumentError("Failed to Load Stream");
+    if (rtf == ombrel::RtfResult::NotRtf) {
         QString text;
         if (!ombrel::rtf::DecodePlainText(data, text))
+            throw DocumentError("Failed to Load Stream");
+        text = ombrel::LongWordBreaker().feed(text);
+        const ombrel::RtfLimits limits;
+        if (text.size() > limits.maxCharacters || text.count(u'\n') >= limits.maxParagraphs)
             throw DocumentError("Failed to Load Stream");
         document->setPlainText(text);
     }
@@ -181,9 +209,16 @@ void Tfrm_Manual::LoadDocument(const QString& FileName)
     Manual_red->setAcceptRichText(!m_plainText);
     Manual_red->setFont(document->defaultFont());
     document->setParent(Manual_red);
+    m_lines.reset();
+    m_linesStale = true;
+    m_headingAt = -2;
     Manual_red->setDocument(document.release());
     if (previous && previous->parent() == Manual_red)
         delete previous;
+    // Any new layout (another width, a font) makes the line index stale;
+    // the index is made again when it is next asked.
+    connect(Manual_red->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            [this] { m_linesStale = true; });
 
     QTextCursor start(Manual_red->document());
     start.movePosition(QTextCursor::Start);
@@ -194,16 +229,23 @@ void Tfrm_Manual::LoadDocument(const QString& FileName)
 
 void Tfrm_Manual::FindContents()
 {
+    const ombrel::ManualLines& lines = Lines();
+    // The table's lines change only with the layout.
+    if (m_tocFoundIn == m_linesMade)
+        return;
+    m_tocFoundIn = m_linesMade;
     FTocFirst = -1;
     FTocLast = -1;
     if (m_plainText)
         return;
-    const QTextCursor found =
-        Manual_red->document()->find(CONTENTS_HEADING, 0, QTextDocument::FindCaseSensitively);
-    if (found.isNull())
+    if (m_headingAt == -2) {
+        const QTextCursor found =
+            Manual_red->document()->find(CONTENTS_HEADING, 0, QTextDocument::FindCaseSensitively);
+        m_headingAt = found.isNull() ? -1 : found.selectionStart();
+    }
+    if (m_headingAt < 0)
         return;
-    const ombrel::ManualLines lines(*Manual_red->document());
-    FTocFirst = lines.lineOfPosition(found.selectionStart()) + 1;
+    FTocFirst = lines.lineOfPosition(m_headingAt) + 1;
     std::int32_t line = FTocFirst;
     const std::int32_t count = lines.count();
     while (line < count && !TrimSpaces(lines.text(line)).isEmpty())
@@ -215,7 +257,7 @@ std::int32_t Tfrm_Manual::LineAt(std::int32_t X, std::int32_t Y) const
 {
     (void)X; // the whole width of a line's row belongs to that line
     const qreal documentY = Y + Manual_red->verticalScrollBar()->value();
-    return ombrel::ManualLines(*Manual_red->document()).lineAtY(documentY);
+    return Lines().lineAtY(documentY);
 }
 
 QString Tfrm_Manual::EntryFromText(const QString& S)
@@ -247,7 +289,7 @@ bool Tfrm_Manual::JumpToEntry(const QString& Entry)
     FindContents();
     if (FTocFirst < 0)
         return false;
-    const ombrel::ManualLines lines(*Manual_red->document());
+    const ombrel::ManualLines& lines = Lines();
     // A table that runs to the last line leaves nothing below it to find.
     const int start = lines.lineStart(FTocLast + 1);
     if (start < 0)
@@ -265,12 +307,12 @@ bool Tfrm_Manual::JumpToEntry(const QString& Entry)
 
 std::int32_t Tfrm_Manual::LineCount() const
 {
-    return ombrel::ManualLines(*Manual_red->document()).count();
+    return Lines().count();
 }
 
 QString Tfrm_Manual::LineText(std::int32_t Line) const
 {
-    return ombrel::ManualLines(*Manual_red->document()).text(Line);
+    return Lines().text(Line);
 }
 
 std::int32_t Tfrm_Manual::FirstVisibleLine() const

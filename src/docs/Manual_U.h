@@ -2,9 +2,10 @@
 // Tfrm_Manual: the document viewer, one modeless window per help document.
 // It shows an RTF or plain-text file, turns the document's table of
 // contents into entries that scroll to their headings, hands web and mail
-// links to the desktop shell, and prints the document. Every table-of-
-// contents answer is worked out afresh from the current line layout, so it
-// follows the window's width; nothing is cached.
+// links to the desktop shell, and prints the document. The table of
+// contents is worked out from an index of the current line layout, made
+// again whenever the layout changes, so it follows the window's width while
+// a hover costs a lookup, not a walk over the document.
 
 #include <QPoint>
 #include <QString>
@@ -12,11 +13,16 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 class QFrame;
 class QPushButton;
 class Tfrm_Manual;
+
+namespace ombrel {
+class ManualLines;
+}
 
 // A document that cannot be read; the message is the one the user sees.
 class DocumentError : public std::runtime_error
@@ -75,6 +81,8 @@ public:
     std::int32_t LineCount() const;
     QString LineText(std::int32_t Line) const;
     std::int32_t FirstVisibleLine() const;
+    // The index of the view's current layout.
+    const ombrel::ManualLines& Lines() const;
 
     const QString& FileName() const { return FFileName; }
     std::int32_t TocFirst() const { return FTocFirst; }
@@ -100,6 +108,16 @@ private:
     QPoint FDownPt;
     std::uint64_t FLinkJumpAt = 0;
     bool m_plainText = false;
+
+    // Made again on the first question after a load or a change of layout.
+    mutable std::unique_ptr<ombrel::ManualLines> m_lines;
+    mutable bool m_linesStale = true;
+    mutable std::uint64_t m_linesMade = 0;
+    // The index FTocFirst and FTocLast were found in (m_linesMade's count).
+    std::uint64_t m_tocFoundIn = 0;
+    // The contents heading's position, searched once per load: -2 not yet
+    // searched, -1 none.
+    int m_headingAt = -2;
 };
 
 // The longest link text a click reports.

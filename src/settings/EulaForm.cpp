@@ -3,17 +3,17 @@
 #include "Dialogs.h"
 #include "Registry.h"
 #include "RtfReader.h"
+#include "ScreenFit.h"
 #include "SettingsKey.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,6 +25,7 @@ constexpr int MARGIN = 12;
 constexpr int TITLE_HEIGHT = 25;
 constexpr int TITLE_GAP = 8;
 constexpr int TEXT_GAP = 3;
+constexpr int MIN_TEXT_HEIGHT = 100;
 constexpr int FONT_PIXELS = 12;
 constexpr int TITLE_FONT_PIXELS = 19;
 
@@ -110,11 +111,7 @@ TfrmEula::TfrmEula()
     setTabOrder(Eula_red, Agree_btn);
     setTabOrder(Agree_btn, Disagree_btn);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect placed = frameGeometry();
-        placed.moveCenter(screen->availableGeometry().center());
-        move(placed.topLeft());
-    }
+    FitToScreen();
 
     FormCreate();
     Eula_red->setFocus();
@@ -131,6 +128,28 @@ void TfrmEula::FormCreate()
     }
     ombrel::ReadRtf(resource.readAll(), *Eula_red->document());
     Eula_red->moveCursor(QTextCursor::Start);
+}
+
+void TfrmEula::FitToScreen()
+{
+    // On a screen lower than the dialog the text gives up height first (it
+    // scrolls anyway) and the buttons move up with the bottom edge; only
+    // what is still missing then makes the whole dialog scroll.
+    const double scale = logicalDpiX() / 96.0;
+    const QSize designed = size();
+    const QSize room =
+        ombrel::FitClientSize(designed.width(), designed.height(), designed,
+                              ombrel::WorkAreaOf(this), ombrel::FrameMarginsOf(this));
+    const int lowestText = static_cast<int>(std::lround(MIN_TEXT_HEIGHT * scale));
+    const int cut =
+        std::clamp(designed.height() - room.height(), 0, Eula_red->height() - lowestText);
+    if (cut > 0) {
+        Eula_red->resize(Eula_red->width(), Eula_red->height() - cut);
+        Buttons_pnl->move(Buttons_pnl->x(), Buttons_pnl->y() - cut);
+        setFixedSize(designed.width(), designed.height() - cut);
+    }
+    ombrel::FitFixedWindow(this);
+    ombrel::FitAndCentre(this);
 }
 
 void TfrmEula::keyPressEvent(QKeyEvent* event)

@@ -36,6 +36,8 @@ protected:
 
 private:
     void FormCreate();
+    // Makes the dialog fit the work area of its screen, centred there.
+    void FitToScreen();
 };
 
 // True when the stored agreement flag says the user agreed (any non-zero

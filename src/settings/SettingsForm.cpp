@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "HamlibRigPicker.h"
+#include "ScreenFit.h"
 #include "Text.h"
 #include "WholeNumberSpinBox.h"
 
@@ -94,6 +95,8 @@ TfrmSettings::TfrmSettings(QWidget* AOwner)
     connect(Cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
     connect(Save_btn, &QPushButton::clicked, this, &TfrmSettings::Save_btnClick);
     connect(Radio_cmb, &QComboBox::currentIndexChanged, this, &TfrmSettings::Radio_cmbChange);
+    // A screen too small for the designed size scrolls the dialog.
+    ombrel::FitFixedWindow(this);
 }
 
 void TfrmSettings::Radio_cmbChange()

@@ -3,7 +3,9 @@
 // and printing.
 
 #include "GraphView_U.h"
+#include "AccessibleRole.h"
 #include "DesignFont.h"
+#include "ScreenFit.h"
 
 #include "CaptureFileReader.h"
 #include "Dialogs.h"
@@ -21,7 +23,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRectF>
-#include <QScreen>
 
 #include <cmath>
 #include <filesystem>
@@ -55,6 +56,8 @@ Tfrm_GraphView::Tfrm_GraphView() : QWidget(nullptr, Qt::Window)
     // No parent: each viewer is a top-level window of its own, with its own
     // taskbar entry, never minimised or hidden with the main window.
     setAttribute(Qt::WA_DeleteOnClose);
+    // Announced as the window it is, not as a plain area of some window.
+    ombrel::SetAccessibleRole(this, QAccessible::Window);
     BuildControls();
     ConnectHandlers();
     // Viewers belong to the application: they go when its loop ends.
@@ -126,8 +129,11 @@ void Tfrm_GraphView::BuildControls()
         button(704, 90, QStringLiteral("&Print..."), QStringLiteral("Prints the graph as shown."));
     Close_btn = button(802, 90, QStringLiteral("Close"), QString());
 
-    setMinimumSize(ScaledLength(MIN_WIDTH), ScaledLength(MIN_HEIGHT));
     resize(ScaledLength(CLIENT_WIDTH), ScaledLength(CLIENT_HEIGHT));
+    // Centred on its screen when first shown, at the designed size where
+    // that fits the work area, else smaller.
+    m_placer = new ombrel::WindowPlacer(this);
+    m_placer->setLayoutMinimum(QSize(ScaledLength(MIN_WIDTH), ScaledLength(MIN_HEIGHT)));
     LayOut();
 }
 
@@ -167,11 +173,7 @@ void Tfrm_GraphView::showEvent(QShowEvent* event)
     if (m_placed)
         return;
     m_placed = true;
-    if (const QScreen* shown = screen()) {
-        QRect placed = frameGeometry();
-        placed.moveCenter(shown->availableGeometry().center());
-        move(placed.topLeft());
-    }
+    m_placer->place();
 }
 
 void Tfrm_GraphView::keyPressEvent(QKeyEvent* event)

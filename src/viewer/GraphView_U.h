@@ -24,6 +24,9 @@ class QPrinter;
 class QPushButton;
 class QRectF;
 class TGraphBox;
+namespace ombrel {
+class WindowPlacer;
+}
 
 class Tfrm_GraphView : public QWidget
 {
@@ -125,6 +128,7 @@ private:
     std::unique_ptr<QPrinter> Print_dlg;
     double m_scale = 1.0;
     bool m_placed = false;
+    ombrel::WindowPlacer* m_placer = nullptr;
     // Closed and waiting to be destroyed: no longer one of the open viewers.
     bool m_closed = false;
 };

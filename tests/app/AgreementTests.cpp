@@ -89,7 +89,7 @@ TEST_F(AgreementReviewTest, AgreeingAgainChangesNothing)
     EXPECT_EQ(StoreBytes(), stored);
     EXPECT_FALSE(peer->closeRequested());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->Poller.isActive());
+    EXPECT_TRUE(w->station().Poller.isActive());
     EXPECT_TRUE(peer->connectionUp());
     EXPECT_TRUE(dialogs.boxes().empty());
 }
@@ -118,7 +118,7 @@ TEST_F(AgreementReviewTest, DecliningDuringACaptureEndsItWholeSavesAndQuits)
     EXPECT_FALSE(peer->writerOpen());
     EXPECT_EQ(FileBytes(path), rows); // every row written, nothing torn
     EXPECT_EQ(rows.count("\r\n"), 2);
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().openConnections == 0; }));
 
     const QByteArray stored = StoreBytes();

@@ -44,9 +44,9 @@ void WindowFixture::makeWindow()
     w.reset();
     w = std::make_unique<Tfrm_framework>();
     peer = std::make_unique<FrameworkTestPeer>(*w);
-    QObject::disconnect(&w->Poller, &QTimer::timeout, w.get(), nullptr);
-    QObject::disconnect(&w->Reconnect_tmr, &QTimer::timeout, w.get(), nullptr);
-    QObject::disconnect(&w->UserTimer, &QTimer::timeout, w.get(), nullptr);
+    QObject::disconnect(&w->station().Poller, &QTimer::timeout, &w->station(), nullptr);
+    QObject::disconnect(&w->station().Reconnect_tmr, &QTimer::timeout, &w->station(), nullptr);
+    QObject::disconnect(&w->station().UserTimer, &QTimer::timeout, &w->station(), nullptr);
     peer->setCaptureFolder(captureDir.path());
     w->HostAddress->setText(QStringLiteral("127.0.0.1"));
     w->PortAddress->setText(QString::number(sim->port()));
@@ -58,7 +58,7 @@ void WindowFixture::startPolling()
     const std::size_t before = commands().size();
     w->bStartPollerClick();
     ASSERT_TRUE(peer->connectionUp());
-    ASSERT_TRUE(w->Poller.isActive());
+    ASSERT_TRUE(w->station().Poller.isActive());
     // "K41;fa;" arrives as two commands.
     ASSERT_TRUE(waitForCommands(before + 2));
 }
@@ -84,9 +84,9 @@ bool WindowFixture::waitForPeerClosed()
 
 void WindowFixture::tickUntilReconnecting()
 {
-    for (int i = 0; i < 20 && !w->Reconnect_tmr.isActive(); ++i)
+    for (int i = 0; i < 20 && !w->station().Reconnect_tmr.isActive(); ++i)
         tick();
-    ASSERT_TRUE(w->Reconnect_tmr.isActive());
+    ASSERT_TRUE(w->station().Reconnect_tmr.isActive());
 }
 
 void WindowFixture::loseTheLink()

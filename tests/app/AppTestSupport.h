@@ -3,11 +3,11 @@
 // radio on a loopback port, a stepped clock, scripted message boxes, and a
 // bounded wait that lets closures from the reader thread arrive.
 
-#include "LoopbackPorts.h"
 #include "Clock.h"
 #include "FrameworkTestPeer.h"
 #include "K4Sim.h"
 #include "K4Telnet.h"
+#include "LoopbackPorts.h"
 #include "ScriptedDialogs.h"
 #include "Tarnwick_U.h"
 
@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using ombrel::NO_DATA_TIMEOUT_MS;
 
 namespace apptest {
 

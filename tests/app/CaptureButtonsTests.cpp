@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      t.capturing();
                                      t.loseTheLink();
                                      t.w->Reconnect_tmrTimer();
-                                     ASSERT_TRUE(t.w->Poller.isActive());
+                                     ASSERT_TRUE(t.w->station().Poller.isActive());
                                  },
                                  false, true, true},
                       ButtonCase{"PollingResumesAfterTheCaptureEnded",
@@ -124,14 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      t.loseTheLink();
                                      t.w->bEndCaptureClick();
                                      t.w->Reconnect_tmrTimer();
-                                     ASSERT_TRUE(t.w->Poller.isActive());
+                                     ASSERT_TRUE(t.w->station().Poller.isActive());
                                  },
                                  true, false, false},
                       ButtonCase{"AddressSwitchFailsDuringACapture",
                                  [](T& t) {
                                      t.capturing();
                                      t.refuseNextConnection();
-                                     t.w->SwitchToNewHost();
+                                     t.w->station().SwitchToNewHost();
                                  },
                                  false, true, true},
                       ButtonCase{"StartPollerCannotConnectAfterACapture",

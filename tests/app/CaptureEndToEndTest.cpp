@@ -29,7 +29,7 @@ protected:
     {
         clock.advanceMs(1000);
         ++m_second;
-        if (w->Poller.isActive()) {
+        if (w->station().Poller.isActive()) {
             w->PollerTimer();
             if (peer->pollState() == 0 && peer->connectionUp()) {
                 ASSERT_TRUE(WaitUntil([&] { return !peer->smhReply().isEmpty(); }));
@@ -40,7 +40,7 @@ protected:
             shownRows.push_back(w->lWrittenData->text());
             shownAverages.push_back(w->lAverage->text());
         }
-        if (w->Reconnect_tmr.isActive()) {
+        if (w->station().Reconnect_tmr.isActive()) {
             if (m_reconnectSince < 0)
                 m_reconnectSince = m_second;
             else if (m_second - m_reconnectSince == 10) {
@@ -93,7 +93,7 @@ TEST_F(CaptureEndToEndTest, FileHoldsEveryRowShownAcrossALinkLossAndReadsBack)
     w->seHowLong->setValue(2);
     beginCapture();
     ASSERT_EQ(w->lFileName->text(), QStringLiteral("20250131-123458Z-14Mhz.csv"));
-    ASSERT_EQ(w->UserTimer.interval(), 2000);
+    ASSERT_EQ(w->station().UserTimer.interval(), 2000);
 
     // Each period counts the answer to the previous period's query.
     periods(3, {{1, -80}, {2, -85}, {3, -90}});
@@ -104,7 +104,7 @@ TEST_F(CaptureEndToEndTest, FileHoldsEveryRowShownAcrossALinkLossAndReadsBack)
     // no-data timeout starts the reconnect cycle, and 10 s later the link is
     // back.
     periods(16);
-    ASSERT_TRUE(w->Poller.isActive());
+    ASSERT_TRUE(w->station().Poller.isActive());
     ASSERT_TRUE(peer->connectionUp());
     EXPECT_FALSE(w->bBeginCapture->isEnabled());
     EXPECT_TRUE(w->bEndCapture->isEnabled());

@@ -178,7 +178,7 @@ TEST_F(CaptureTest, CancellingTheNameBoxChangesNothing)
     EXPECT_TRUE(captureFiles().isEmpty());
     EXPECT_TRUE(w->bBeginCapture->isEnabled());
     EXPECT_FALSE(w->bEndCapture->isEnabled());
-    EXPECT_EQ(w->UserTimer.interval(), 1000);
+    EXPECT_EQ(w->station().UserTimer.interval(), 1000);
     ExpectUnlocked(*w, true);
 }
 
@@ -588,9 +588,9 @@ TEST_P(PeriodEntryTest, TheTypedPeriodSetsTheIntegrationTimer)
 
     begin();
 
-    EXPECT_EQ(w->UserTimer.interval(), c.intervalMs);
+    EXPECT_EQ(w->station().UserTimer.interval(), c.intervalMs);
     EXPECT_EQ(w->seHowLong->value() * 1000, c.intervalMs);
-    EXPECT_TRUE(w->UserTimer.isActive());
+    EXPECT_TRUE(w->station().UserTimer.isActive());
     EXPECT_EQ(peer->integrator().FIntervalStartTick, started);
 }
 

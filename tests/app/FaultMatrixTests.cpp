@@ -109,7 +109,7 @@ public:
     {
         clock.advanceMs(1000);
         ++seconds;
-        if (w->Poller.isActive()) {
+        if (w->station().Poller.isActive()) {
             timedTick();
             if (peer->pollState() == 0 && peer->connectionUp())
                 WaitUntil([&] { return !peer->smhReply().isEmpty(); },
@@ -121,9 +121,9 @@ public:
             expected.push_back(periodExpect);
             captureRuns = peer->captureOpen();
         }
-        if (w->Reconnect_tmr.isActive()) {
-            EXPECT_EQ(w->Reconnect_tmr.interval(), 10000);
-            EXPECT_FALSE(w->Poller.isActive());
+        if (w->station().Reconnect_tmr.isActive()) {
+            EXPECT_EQ(w->station().Reconnect_tmr.interval(), 10000);
+            EXPECT_FALSE(w->station().Poller.isActive());
             if (!reconnectArmedAt)
                 reconnectArmedAt = clock.tickCount();
             if (clock.tickCount() - *reconnectArmedAt >= 10000) {
@@ -132,7 +132,7 @@ public:
                 if (attempts > row().failedAttempts && !healed)
                     heal();
                 w->Reconnect_tmrTimer();
-                if (w->Reconnect_tmr.isActive()) {
+                if (w->station().Reconnect_tmr.isActive()) {
                     EXPECT_EQ(w->LastNetRequestLabel->text(), RETRYING) << attempts;
                     reconnectArmedAt = clock.tickCount();
                 }
@@ -232,7 +232,7 @@ TEST_P(FaultMatrixTest, LinkLampsLabelBoxesAndCaptureFileHoldUp)
     periodExpect = Expect::Either;
     expectReplies = r.readingsDuringFault;
     r.inject(*this);
-    if (w->Reconnect_tmr.isActive())
+    if (w->station().Reconnect_tmr.isActive())
         reconnectArmedAt = clock.tickCount();
     if (r.labelAfterInject) {
         EXPECT_TRUE(WaitUntil([&] {
@@ -249,8 +249,8 @@ TEST_P(FaultMatrixTest, LinkLampsLabelBoxesAndCaptureFileHoldUp)
                 periodExpect = Expect::Empty;
             else if (p == 1)
                 periodExpect = Expect::Reading;
-            EXPECT_TRUE(w->Poller.isActive()) << p;
-            EXPECT_FALSE(w->Reconnect_tmr.isActive()) << p;
+            EXPECT_TRUE(w->station().Poller.isActive()) << p;
+            EXPECT_FALSE(w->station().Reconnect_tmr.isActive()) << p;
             EXPECT_TRUE(peer->connectionUp()) << p;
         }
         expectLamps(LIME, LIME, LIME, "with the fault on a kept link");
@@ -268,17 +268,17 @@ TEST_P(FaultMatrixTest, LinkLampsLabelBoxesAndCaptureFileHoldUp)
                 periodExpect = Expect::Empty;
         };
         // Until the program gives the link up.
-        while (!w->Reconnect_tmr.isActive() && seconds < 200) {
+        while (!w->station().Reconnect_tmr.isActive() && seconds < 200) {
             const std::uint64_t lastData = peer->lastDataTick();
             second();
             outage();
-            if (w->Reconnect_tmr.isActive() && r.loss == Loss::NoDataTimeout) {
+            if (w->station().Reconnect_tmr.isActive() && r.loss == Loss::NoDataTimeout) {
                 const std::uint64_t silence = clock.tickCount() - lastData;
                 EXPECT_GT(silence, NO_DATA_TIMEOUT_MS);
                 EXPECT_LE(silence, NO_DATA_TIMEOUT_MS + 1000);
             }
         }
-        ASSERT_TRUE(w->Reconnect_tmr.isActive());
+        ASSERT_TRUE(w->station().Reconnect_tmr.isActive());
         if (r.loss == Loss::FailedSend) {
             EXPECT_LE(clock.tickCount() - injectedAt, 1000u);
         }
@@ -292,11 +292,11 @@ TEST_P(FaultMatrixTest, LinkLampsLabelBoxesAndCaptureFileHoldUp)
 
         // Waiting: an attempt every 10 s, silent, until one succeeds.
         const std::uint64_t lostAt = clock.tickCount();
-        while (!w->Poller.isActive() && seconds < 400) {
+        while (!w->station().Poller.isActive() && seconds < 400) {
             second();
             outage();
         }
-        ASSERT_TRUE(w->Poller.isActive());
+        ASSERT_TRUE(w->station().Poller.isActive());
         EXPECT_EQ(attempts, r.failedAttempts + 1);
         EXPECT_EQ(clock.tickCount() - lostAt, 10000u * static_cast<unsigned>(attempts));
         EXPECT_EQ(w->LastNetRequestLabel->text(), QStringLiteral("Connected."));
@@ -378,7 +378,7 @@ void SwitchToUnanswered(FaultMatrixTest& t)
     t.unanswered = std::make_unique<ombrel::test::UnansweredListener>();
     ASSERT_TRUE(t.unanswered->full());
     t.w->PortAddress->setText(QString::number(t.unanswered->port()));
-    t.w->SwitchToNewHost();
+    t.w->station().SwitchToNewHost();
 }
 
 void SwitchBack(FaultMatrixTest& t)
@@ -393,11 +393,11 @@ void StopReading(FaultMatrixTest& t)
 {
     t.sim->setTelnetFlood(true);
     const auto end = SteadyClock::now() + std::chrono::seconds(20);
-    while (!t.w->Reconnect_tmr.isActive() && SteadyClock::now() < end) {
+    while (!t.w->station().Reconnect_tmr.isActive() && SteadyClock::now() < end) {
         t.timedTick();
         WaitUntil([] { return false; }, milliseconds(20));
     }
-    ASSERT_TRUE(t.w->Reconnect_tmr.isActive());
+    ASSERT_TRUE(t.w->station().Reconnect_tmr.isActive());
 }
 
 void FillTheDisk(FaultMatrixTest& t)

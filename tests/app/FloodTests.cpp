@@ -138,8 +138,9 @@ protected:
 TEST_P(FloodTest, WindowStaysResponsiveBoundedAndWritesEveryRow)
 {
     const FloodCase& c = GetParam();
-    QObject::connect(&w->Poller, &QTimer::timeout, w.get(), &Tfrm_framework::PollerTimer);
-    QObject::connect(&w->UserTimer, &QTimer::timeout, w.get(), &Tfrm_framework::UserTimerTimer);
+    QObject::connect(&w->station().Poller, &QTimer::timeout, w.get(), &Tfrm_framework::PollerTimer);
+    QObject::connect(&w->station().UserTimer, &QTimer::timeout, w.get(),
+                     &Tfrm_framework::UserTimerTimer);
     const long long memoryBefore = MemoryInUse();
 
     if (c.atOpening)
@@ -179,8 +180,8 @@ TEST_P(FloodTest, WindowStaysResponsiveBoundedAndWritesEveryRow)
 
     // Stop Poller still answers.
     w->bStopPoller->click();
-    EXPECT_FALSE(w->Poller.isActive());
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(w->station().Poller.isActive());
+    EXPECT_FALSE(peer->telnet().connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,8 +3,8 @@
 // Clear, and the repaints that show each change.
 
 #include "CaptureTestSupport.h"
-#include "PaintCounter.h"
 #include "GraphColors.h"
+#include "PaintCounter.h"
 #include "TGraphBox.h"
 
 #include <QAction>
@@ -36,7 +36,7 @@ public:
     {
         const ombrel::Timestamp start = ombrel::EncodeDateTime(2025, 1, 31, 12, 0, 0);
         for (int i = 0; i <= 240; ++i)
-            w->AddGraphPoint(start + i * 15 * SECOND, -110.0 + i % 7);
+            w->station().AddGraphPoint(start + i * 15 * SECOND, -110.0 + i % 7);
     }
 
     // One capture that leaves one point in the graph.
@@ -67,7 +67,6 @@ template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Cas
 {
     return info.param.name;
 }
-
 
 TEST_F(GraphTest, SpanButtonsFormOneGroupAndEachSetsItsSpan)
 {
@@ -157,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [](F& w) {
                                    w.Span10_btn->click();
                                    w.Back_btn->click();
-                                   w.ClearGraph();
+                                   w.station().ClearGraph();
                                },
                                false, false, false}),
     CaseName<StepCase>);
@@ -171,7 +170,7 @@ TEST_F(GraphTest, StepsMoveTheWindowByHalfASpan)
     EXPECT_NEAR(peer->span().ViewEnd, newest - 5 * 60 * SECOND, 1e-9);
     // A new point while stepped back leaves the window where it was.
     const ombrel::TGraphSpan stepped = peer->span();
-    w->AddGraphPoint(newest + 15 * SECOND, -100);
+    w->station().AddGraphPoint(newest + 15 * SECOND, -100);
     EXPECT_EQ(peer->span(), stepped);
     EXPECT_TRUE(w->Fwd_btn->isEnabled());
     w->Newest_btn->click();
@@ -185,7 +184,7 @@ TEST_F(GraphTest, ClearGraphKeepsTheChosenSpan)
     w->Back_btn->click();
     ASSERT_NE(peer->span().ViewEnd, 0);
 
-    w->ClearGraph();
+    w->station().ClearGraph();
 
     EXPECT_EQ(count(), 0);
     EXPECT_TRUE(w->Span30_btn->isChecked());
@@ -304,10 +303,12 @@ TEST_P(RepaintTest, EveryChangeRepaintsTheGraphBox)
 INSTANTIATE_TEST_SUITE_P(
     Changes, RepaintTest,
     ::testing::Values(
-        RepaintCase{
-            "AddGraphPoint", [](F&) {},
-            [](F& w) { w.AddGraphPoint(ombrel::EncodeDateTime(2025, 1, 31, 13, 0, 15), -90); }},
-        RepaintCase{"ClearGraph", [](F&) {}, [](F& w) { w.ClearGraph(); }},
+        RepaintCase{"AddGraphPoint", [](F&) {},
+                    [](F& w) {
+                        w.station().AddGraphPoint(ombrel::EncodeDateTime(2025, 1, 31, 13, 0, 15),
+                                                  -90);
+                    }},
+        RepaintCase{"ClearGraph", [](F&) {}, [](F& w) { w.station().ClearGraph(); }},
         RepaintCase{"SpanButton", [](F&) {}, [](F& w) { w.Span10_btn->click(); }},
         RepaintCase{"Back", [](F& w) { w.Span10_btn->click(); }, [](F& w) { w.Back_btn->click(); }},
         RepaintCase{"Forward",

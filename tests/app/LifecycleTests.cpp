@@ -37,12 +37,12 @@ TEST_F(LifecycleTest, StartsIdleWithRedLampsAndOnlyTheIntegrationTimerRunning)
 {
     for (const TLed* lamp : {w->OnLineLED, w->PollerLED, w->DataLED})
         EXPECT_EQ(lamp->color(), QColor(255, 0, 0));
-    EXPECT_FALSE(w->Poller.isActive());
-    EXPECT_EQ(w->Poller.interval(), 1000);
-    EXPECT_TRUE(w->UserTimer.isActive());
-    EXPECT_EQ(w->UserTimer.interval(), 1000);
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
-    EXPECT_EQ(w->Reconnect_tmr.interval(), 10000);
+    EXPECT_FALSE(w->station().Poller.isActive());
+    EXPECT_EQ(w->station().Poller.interval(), 1000);
+    EXPECT_TRUE(w->station().UserTimer.isActive());
+    EXPECT_EQ(w->station().UserTimer.interval(), 1000);
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
+    EXPECT_EQ(w->station().Reconnect_tmr.interval(), 10000);
 
     EXPECT_FALSE(w->bBeginCapture->isEnabled());
     EXPECT_FALSE(w->bEndCapture->isEnabled());
@@ -136,9 +136,9 @@ TEST_P(CloseQuestionTest, NoChangesNothing)
     EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Confirmation);
     EXPECT_EQ(dialogs.boxes()[0].text, QStringLiteral("Are you sure you want to exit?"));
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->Poller.isActive());
+    EXPECT_TRUE(w->station().Poller.isActive());
     EXPECT_TRUE(peer->connectionUp());
-    EXPECT_TRUE(w->telnetClient().connected());
+    EXPECT_TRUE(peer->telnet().connected());
     EXPECT_FALSE(peer->closeRequested());
 }
 
@@ -158,9 +158,9 @@ TEST_F(LifecycleTest, YesWhilePollingClosesTheLinkWithoutAnotherBox)
     EXPECT_EQ(dialogs.boxes().size(), 1u); // any other box fails the test by itself
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(peer->closeRequested());
-    EXPECT_FALSE(w->Poller.isActive());
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(w->station().Poller.isActive());
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_EQ(w->OnLineLED->color(), QColor(255, 0, 0));
     EXPECT_EQ(w->DataLED->color(), QColor(0, 0, 255));
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().openConnections == 0; }));
@@ -176,10 +176,10 @@ TEST_F(LifecycleTest, ClosingWhileWaitingToReconnectAttemptsNothing)
     w->close();
 
     EXPECT_EQ(dialogs.boxes().size(), 1u);
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
+    EXPECT_FALSE(peer->telnet().connected());
     w->Reconnect_tmrTimer(); // a tick that was already due does nothing either
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_EQ(sim->observed().connections, connections);
 }
 

@@ -111,16 +111,16 @@ TEST_F(PollerTest, NoDataTimeoutFiresOnlyOnceMoreThan15SecondsHavePassed)
     const std::uint64_t started = clock.tickCount();
     for (int second = 1; second <= 15; ++second) {
         tick();
-        ASSERT_TRUE(w->Poller.isActive()) << second;
-        ASSERT_FALSE(w->Reconnect_tmr.isActive()) << second;
+        ASSERT_TRUE(w->station().Poller.isActive()) << second;
+        ASSERT_FALSE(w->station().Reconnect_tmr.isActive()) << second;
     }
     ASSERT_EQ(clock.tickCount() - started, NO_DATA_TIMEOUT_MS);
 
     const qint32 pollState = peer->pollState();
     clock.advanceMs(1);
     w->PollerTimer();
-    EXPECT_TRUE(w->Reconnect_tmr.isActive());
-    EXPECT_FALSE(w->Poller.isActive());
+    EXPECT_TRUE(w->station().Reconnect_tmr.isActive());
+    EXPECT_FALSE(w->station().Poller.isActive());
     EXPECT_FALSE(peer->connectionUp());
     EXPECT_TRUE(peer->commanded());
     for (const TLed* lamp : {w->OnLineLED, w->PollerLED, w->DataLED})
@@ -128,7 +128,7 @@ TEST_F(PollerTest, NoDataTimeoutFiresOnlyOnceMoreThan15SecondsHavePassed)
     EXPECT_EQ(w->LastNetRequestLabel->text(), QStringLiteral("Link lost, reconnecting"));
     EXPECT_EQ(peer->pollState(), pollState); // the timeout tick queries nothing
     // The link is only marked lost; the reconnect tick takes the client down.
-    EXPECT_TRUE(w->telnetClient().connected());
+    EXPECT_TRUE(peer->telnet().connected());
 }
 
 TEST_F(PollerTest, FailedSendInsideATickStartsTheReconnectCycleAtOnce)
@@ -141,19 +141,19 @@ TEST_F(PollerTest, FailedSendInsideATickStartsTheReconnectCycleAtOnce)
     for (int i = 0; i < 1000 && sim->observed().openConnections != 0; ++i)
         QThread::msleep(2);
     ASSERT_EQ(sim->observed().openConnections, 0);
-    for (int i = 0; i < 10 && !w->Reconnect_tmr.isActive(); ++i) {
+    for (int i = 0; i < 10 && !w->station().Reconnect_tmr.isActive(); ++i) {
         tick();
         QThread::msleep(20); // time for the peer's reset to come back
     }
-    ASSERT_TRUE(w->Reconnect_tmr.isActive());
-    EXPECT_FALSE(w->Poller.isActive());
+    ASSERT_TRUE(w->station().Reconnect_tmr.isActive());
+    EXPECT_FALSE(w->station().Poller.isActive());
     EXPECT_FALSE(peer->connectionUp());
     // The tick was using the client, so it was left connected ...
-    EXPECT_TRUE(w->telnetClient().connected());
+    EXPECT_TRUE(peer->telnet().connected());
     // ... and the reconnect tick takes it down and connects again.
     sim->clearObserved();
     w->Reconnect_tmrTimer();
-    EXPECT_TRUE(w->Poller.isActive());
+    EXPECT_TRUE(w->station().Poller.isActive());
     EXPECT_TRUE(waitForCommands(2));
 }
 
@@ -168,7 +168,7 @@ TEST_F(PollerTest, StartWhilePollingShowsTheAlreadyRunningBox)
                              "click \"Stop Poller\" before attempting to initiate a new "
                              "connection link."));
     EXPECT_EQ(sim->observed().connections, 1);
-    EXPECT_TRUE(w->Poller.isActive());
+    EXPECT_TRUE(w->station().Poller.isActive());
 }
 
 const QString ALREADY_STOPPED =
@@ -210,7 +210,7 @@ protected:
             sim->setRefuseConnections(true);
             ASSERT_NO_FATAL_FAILURE(loseTheLink());
             w->Reconnect_tmrTimer();
-            ASSERT_FALSE(w->telnetClient().connected());
+            ASSERT_FALSE(peer->telnet().connected());
             break;
         case StopFrom::AlreadyStopped:
             startPolling();
@@ -239,10 +239,10 @@ TEST_P(StopPollerTest, EndsWhateverRuns)
     } else {
         EXPECT_TRUE(dialogs.boxes().empty());
     }
-    EXPECT_FALSE(w->Poller.isActive());
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
+    EXPECT_FALSE(w->station().Poller.isActive());
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
     EXPECT_FALSE(peer->commanded());
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_FALSE(w->bBeginCapture->isEnabled());
     EXPECT_FALSE(w->bEndCapture->isEnabled());
     if (c.label) {

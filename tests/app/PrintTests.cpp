@@ -27,7 +27,8 @@ protected:
     void feedAnHour()
     {
         for (int i = 0; i <= 240; ++i)
-            w->AddGraphPoint(viewertest::START + i * 15 * viewertest::SECOND, -110.0 + i % 7);
+            w->station().AddGraphPoint(viewertest::START + i * 15 * viewertest::SECOND,
+                                       -110.0 + i % 7);
     }
 
     static void makePdf(QPrinter& printer, const QString& file)

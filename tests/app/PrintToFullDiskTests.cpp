@@ -116,8 +116,8 @@ protected:
     {
         // A graph whose page is well over 64 KiB in a PDF.
         for (int i = 0; i <= 480; ++i)
-            w->AddGraphPoint(viewertest::START + i * 15 * viewertest::SECOND,
-                             -110.0 + (i * 7919) % 23);
+            w->station().AddGraphPoint(viewertest::START + i * 15 * viewertest::SECOND,
+                                       -110.0 + (i * 7919) % 23);
         if (GetParam().window == Window::Viewer) {
             const QString file = captureDir.filePath(QStringLiteral("night.csv"));
             viewertest::WriteCapture(file, viewertest::START, 481, 15,

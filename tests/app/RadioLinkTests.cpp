@@ -86,8 +86,8 @@ TEST_F(RadioLinkTest, RefusedStartPollerShowsTheWarningAndDoesNotRetry)
     EXPECT_EQ(dialogs.boxes()[0].text, CONNECT_FAILED);
     EXPECT_FALSE(peer->commanded());
     EXPECT_FALSE(w->bBeginCapture->isEnabled());
-    EXPECT_FALSE(w->Poller.isActive());
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
+    EXPECT_FALSE(w->station().Poller.isActive());
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
 }
 
 struct BadAddress
@@ -106,15 +106,15 @@ TEST_P(InvalidAddressTest, IsRefusedWithItsMessageAndNoConnection)
     dialogs.expect(BoxKind::Plain);
     w->bStartPollerClick();
     dialogs.expect(BoxKind::Plain);
-    EXPECT_FALSE(w->ConnectToRadio(false));
-    EXPECT_FALSE(w->ConnectToRadio(true)); // silent: no box
+    EXPECT_FALSE(w->station().ConnectToRadio(false));
+    EXPECT_FALSE(w->station().ConnectToRadio(true)); // silent: no box
 
     ASSERT_EQ(dialogs.boxes().size(), 2u);
     EXPECT_EQ(dialogs.boxes()[0].text,
               QStringLiteral("You must enter a valid IP address in the host window."));
     EXPECT_EQ(dialogs.boxes()[1].text,
               QStringLiteral("Connect To Radio: You must enter a valid IP address"));
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(peer->telnet().connected());
     EXPECT_EQ(sim->observed().connections, 0);
 }
 
@@ -130,7 +130,7 @@ TEST_F(RadioLinkTest, InvalidAddressLeavesAPendingReconnectionRunning)
     w->HostAddress->setText(QStringLiteral("1.2.3"));
     dialogs.expect(BoxKind::Plain);
     w->bStartPollerClick();
-    EXPECT_TRUE(w->Reconnect_tmr.isActive());
+    EXPECT_TRUE(w->station().Reconnect_tmr.isActive());
 }
 
 // A port text that is no usable port number falls back to 9200.
@@ -149,11 +149,11 @@ TEST_P(PortFallbackTest, PortTextBecomesTheClientsPort)
 {
     w->PortAddress->setText(QString::fromUtf8(GetParam().text));
     // Whether anything answers on the port does not matter here.
-    w->ConnectToRadio(true);
+    w->station().ConnectToRadio(true);
     EXPECT_EQ(peer->port(), GetParam().port);
     EXPECT_EQ(peer->portText(), QString::fromUtf8(GetParam().shown));
-    EXPECT_EQ(w->telnetClient().port(), GetParam().port);
-    EXPECT_EQ(w->telnetClient().host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(peer->telnet().port(), GetParam().port);
+    EXPECT_EQ(peer->telnet().host(), QStringLiteral("127.0.0.1"));
     // The status text of the attempt shows the port in use.
     EXPECT_EQ(w->LastPortlabel->text(), QString::fromUtf8(GetParam().shown));
     EXPECT_EQ(w->PortAddress->text(), QString::fromUtf8(GetParam().text));
@@ -185,25 +185,25 @@ TEST_F(RadioLinkTest, PeerClosingShowsAtOnceAndReconnectsAfterTheTimeout)
     EXPECT_EQ(w->OnLineLED->color(), RED);
     EXPECT_EQ(w->DataLED->color(), RED);
     // Not noticed by the poller yet: it keeps ticking and sends nothing.
-    EXPECT_TRUE(w->Poller.isActive());
+    EXPECT_TRUE(w->station().Poller.isActive());
     EXPECT_TRUE(peer->commanded());
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
 
     while (clock.tickCount() + 1000 - lastData <= NO_DATA_TIMEOUT_MS) {
         tick();
-        ASSERT_FALSE(w->Reconnect_tmr.isActive()) << clock.tickCount() - lastData;
+        ASSERT_FALSE(w->station().Reconnect_tmr.isActive()) << clock.tickCount() - lastData;
     }
     tick();
-    EXPECT_TRUE(w->Reconnect_tmr.isActive());
-    EXPECT_FALSE(w->Poller.isActive());
+    EXPECT_TRUE(w->station().Reconnect_tmr.isActive());
+    EXPECT_FALSE(w->station().Poller.isActive());
     EXPECT_EQ(w->LastNetRequestLabel->text(), QStringLiteral("Link lost, reconnecting"));
     EXPECT_EQ(w->PollerLED->color(), RED);
     EXPECT_FALSE(w->bBeginCapture->isEnabled());
 
     sim->clearObserved();
     w->Reconnect_tmrTimer();
-    EXPECT_TRUE(w->Poller.isActive());
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
+    EXPECT_TRUE(w->station().Poller.isActive());
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
     EXPECT_EQ(w->OnLineLED->color(), LIME);
     EXPECT_EQ(peer->linkGeneration(), 2);
     EXPECT_TRUE(dialogs.boxes().empty());
@@ -220,16 +220,16 @@ TEST_F(RadioLinkTest, RefusedReconnectionRetriesSilentlyEveryTick)
     for (int attempt = 0; attempt < 3; ++attempt) {
         w->Reconnect_tmrTimer();
         EXPECT_EQ(w->LastNetRequestLabel->text(), QStringLiteral("Link lost, retry every 10 s"));
-        EXPECT_TRUE(w->Reconnect_tmr.isActive());
-        EXPECT_FALSE(w->Poller.isActive());
-        EXPECT_FALSE(w->telnetClient().connected());
+        EXPECT_TRUE(w->station().Reconnect_tmr.isActive());
+        EXPECT_FALSE(w->station().Poller.isActive());
+        EXPECT_FALSE(peer->telnet().connected());
     }
     EXPECT_TRUE(dialogs.boxes().empty());
 
     sim->setRefuseConnections(false);
     w->Reconnect_tmrTimer();
-    EXPECT_TRUE(w->Poller.isActive());
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
+    EXPECT_TRUE(w->station().Poller.isActive());
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().connections == 2; }));
 }
 
@@ -239,13 +239,13 @@ TEST_F(RadioLinkTest, StartPollerWhileWaitingReplacesTheSilentLink)
     startPolling();
     tickUntilReconnecting();
     // The silent link is only marked lost; the client still holds it.
-    ASSERT_TRUE(w->telnetClient().connected());
+    ASSERT_TRUE(peer->telnet().connected());
     sim->setSilent(false);
 
     w->bStartPollerClick();
     EXPECT_TRUE(dialogs.boxes().empty());
-    EXPECT_TRUE(w->Poller.isActive());
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
+    EXPECT_TRUE(w->station().Poller.isActive());
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
     EXPECT_TRUE(peer->connectionUp());
     EXPECT_EQ(w->OnLineLED->color(), LIME);
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().connections == 2; }));
@@ -262,9 +262,9 @@ TEST_F(RadioLinkTest, FailedStartPollerWhileWaitingEndsTheReconnectCycle)
     dialogs.expect(BoxKind::Warning);
     w->bStartPollerClick();
     EXPECT_FALSE(peer->commanded());
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
-    EXPECT_FALSE(w->Poller.isActive());
-    EXPECT_FALSE(w->telnetClient().connected());
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
+    EXPECT_FALSE(w->station().Poller.isActive());
+    EXPECT_FALSE(peer->telnet().connected());
 }
 
 TEST_F(RadioLinkTest, StaleNoticesOfAnEarlierLinkAreIgnored)
@@ -288,9 +288,9 @@ TEST_F(RadioLinkTest, StaleNoticesOfAnEarlierLinkAreIgnored)
     EXPECT_FALSE(peer->networkBuffer().contains(u"SMH-60;"));
     EXPECT_NE(peer->smhReply(), QStringLiteral("SMH-60;"));
     EXPECT_TRUE(peer->connectionUp());
-    EXPECT_TRUE(w->telnetClient().connected());
-    EXPECT_TRUE(w->Poller.isActive());
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
+    EXPECT_TRUE(peer->telnet().connected());
+    EXPECT_TRUE(w->station().Poller.isActive());
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
     EXPECT_EQ(w->OnLineLED->color(), LIME);
 }
 
@@ -299,10 +299,10 @@ TEST_F(RadioLinkTest, CurrentDisconnectNoticeEndsInTheReconnectCycle)
     startPolling();
     std::thread reader([&] { peer->raiseDisconnected(); });
     reader.join();
-    ASSERT_TRUE(WaitUntil([&] { return w->Reconnect_tmr.isActive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->station().Reconnect_tmr.isActive(); }));
     EXPECT_FALSE(peer->connectionUp());
-    EXPECT_FALSE(w->telnetClient().connected());
-    EXPECT_FALSE(w->Poller.isActive());
+    EXPECT_FALSE(peer->telnet().connected());
+    EXPECT_FALSE(w->station().Poller.isActive());
     for (const TLed* lamp : {w->OnLineLED, w->PollerLED, w->DataLED})
         EXPECT_EQ(lamp->color(), RED);
 }
@@ -342,24 +342,24 @@ TEST_F(RadioLinkTest, SwitchToSilentAddressWarnsOnceThenRetriesQuietly)
     w->PortAddress->setText(QString::number(nobody.port()));
 
     dialogs.expect(BoxKind::Warning);
-    w->SwitchToNewHost();
+    w->station().SwitchToNewHost();
     ASSERT_EQ(dialogs.boxes().size(), 1u);
     EXPECT_EQ(dialogs.boxes()[0].text, CONNECT_FAILED);
     EXPECT_EQ(w->LastNetRequestLabel->text(), QStringLiteral("Link lost, retry every 10 s"));
-    EXPECT_TRUE(w->Reconnect_tmr.isActive());
-    EXPECT_FALSE(w->Poller.isActive());
+    EXPECT_TRUE(w->station().Reconnect_tmr.isActive());
+    EXPECT_FALSE(w->station().Poller.isActive());
     EXPECT_FALSE(w->bBeginCapture->isEnabled());
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().openConnections == 0; }));
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         w->Reconnect_tmrTimer();
-        EXPECT_TRUE(w->Reconnect_tmr.isActive());
+        EXPECT_TRUE(w->station().Reconnect_tmr.isActive());
     }
     EXPECT_EQ(dialogs.boxes().size(), 1u);
 
     w->PortAddress->setText(QString::number(sim->port()));
     w->Reconnect_tmrTimer();
-    EXPECT_TRUE(w->Poller.isActive());
+    EXPECT_TRUE(w->station().Poller.isActive());
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().connections == 2; }));
 }
 
@@ -369,8 +369,8 @@ TEST_F(RadioLinkTest, SwitchToNewHostMovesAWorkingLink)
     k4sim::Server second(LoopbackSimulator());
     second.start();
     w->PortAddress->setText(QString::number(second.port()));
-    w->SwitchToNewHost();
-    EXPECT_TRUE(w->Poller.isActive());
+    w->station().SwitchToNewHost();
+    EXPECT_TRUE(w->station().Poller.isActive());
     EXPECT_EQ(peer->port(), second.port());
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().openConnections == 0; }));
     EXPECT_TRUE(WaitUntil([&] { return second.observed().commands.size() >= 2; }));
@@ -378,11 +378,11 @@ TEST_F(RadioLinkTest, SwitchToNewHostMovesAWorkingLink)
 
 TEST_F(RadioLinkTest, SendWhileTheLinkIsDownSendsNothing)
 {
-    w->SendToRadio(QStringLiteral("sm;"));
+    w->station().SendToRadio(ombrel::RadioQuery::Bar);
     startPolling();
     sim->closeAllConnections();
     ASSERT_TRUE(waitForPeerClosed());
-    w->SendToRadio(QStringLiteral("sm;"));
+    w->station().SendToRadio(ombrel::RadioQuery::Bar);
     EXPECT_TRUE(dialogs.boxes().empty());
     EXPECT_EQ(commands(), (std::vector<std::string>{"K41;", "fa;"}));
 }
@@ -405,10 +405,10 @@ TEST_F(RadioLinkTest, HundredReconnectCyclesLeaveNoThreadOrSocketBehind)
         ASSERT_TRUE(waitForPeerClosed()) << cycle;
         clock.advanceMs(NO_DATA_TIMEOUT_MS);
         tick();
-        ASSERT_TRUE(w->Reconnect_tmr.isActive()) << cycle;
+        ASSERT_TRUE(w->station().Reconnect_tmr.isActive()) << cycle;
         sim->clearObserved();
         w->Reconnect_tmrTimer();
-        ASSERT_TRUE(w->Poller.isActive()) << cycle;
+        ASSERT_TRUE(w->station().Poller.isActive()) << cycle;
         // The simulator has taken the connection before it is closed again.
         ASSERT_TRUE(waitForCommands(2)) << cycle;
     }

@@ -135,7 +135,7 @@ TEST_F(EditSettingsTest, ANewAddressDuringACaptureSwitchesTheLinkAndKeepsThePeri
 
     EXPECT_EQ(w->HostAddress->text(), QStringLiteral("127.0.0.2"));
     EXPECT_EQ(peer->host(), QStringLiteral("127.0.0.2"));
-    EXPECT_TRUE(w->Poller.isActive());
+    EXPECT_TRUE(w->station().Poller.isActive());
     EXPECT_TRUE(WaitUntil([&] { return second.observed().commands.size() >= 2; }));
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().openConnections == 0; }));
     EXPECT_EQ(w->seHowLong->value(), 20); // the running capture keeps its period

@@ -24,7 +24,7 @@ protected:
     {
         clock.advanceMs(1000);
         ++seconds;
-        if (w->Poller.isActive()) {
+        if (w->station().Poller.isActive()) {
             w->PollerTimer();
             if (peer->pollState() == 0) {
                 ASSERT_TRUE(WaitUntil([&] { return !peer->smhReply().isEmpty(); }));

@@ -84,13 +84,13 @@ TEST_P(FailedStartTest, LeavesEverythingIdleAndNothingRetries)
         startPolling();
         tickUntilReconnecting();
         // The silent link is only marked lost; the client still holds it.
-        ASSERT_TRUE(w->telnetClient().connected());
+        ASSERT_TRUE(peer->telnet().connected());
     }
     sim->setRefuseConnections(true);
 
     bool retryPendingWhileOpen = false;
     WarningWithEvents boxes(dialogs, [&] {
-        retryPendingWhileOpen = w->Reconnect_tmr.isActive();
+        retryPendingWhileOpen = w->station().Reconnect_tmr.isActive();
         if (c.whileOpen == WhileOpen::RadioAnswersThenReconnect)
             sim->setRefuseConnections(false);
         if (c.whileOpen != WhileOpen::Nothing)
@@ -105,9 +105,9 @@ TEST_P(FailedStartTest, LeavesEverythingIdleAndNothingRetries)
     EXPECT_FALSE(retryPendingWhileOpen);
     EXPECT_FALSE(peer->commanded());
     EXPECT_FALSE(peer->connectionUp());
-    EXPECT_FALSE(w->telnetClient().connected());
-    EXPECT_FALSE(w->Poller.isActive());
-    EXPECT_FALSE(w->Reconnect_tmr.isActive());
+    EXPECT_FALSE(peer->telnet().connected());
+    EXPECT_FALSE(w->station().Poller.isActive());
+    EXPECT_FALSE(w->station().Reconnect_tmr.isActive());
     EXPECT_FALSE(w->bBeginCapture->isEnabled());
     EXPECT_EQ(w->LastNetRequestLabel->text(), QStringLiteral("Stopped"));
 
@@ -117,7 +117,7 @@ TEST_P(FailedStartTest, LeavesEverythingIdleAndNothingRetries)
     w->Reconnect_tmrTimer();
     QCoreApplication::processEvents();
     EXPECT_EQ(sim->observed().connections, connections);
-    EXPECT_FALSE(w->Poller.isActive());
+    EXPECT_FALSE(w->station().Poller.isActive());
     EXPECT_TRUE(WaitUntil([&] { return sim->observed().openConnections == 0; }));
 }
 
@@ -141,7 +141,7 @@ TEST_F(StartPollerTimingTest, FirstQueryComesNoEarlierThanOneSecondAfterStart)
     // monotonic clock when one lies within 5 % of it. Pressed just past a
     // whole second, such a timer fires about 975 ms later.
     std::optional<SteadyClock::time_point> firstTick;
-    QObject::connect(&w->Poller, &QTimer::timeout, w.get(), [&] {
+    QObject::connect(&w->station().Poller, &QTimer::timeout, w.get(), [&] {
         if (!firstTick)
             firstTick = SteadyClock::now();
     });
@@ -156,7 +156,7 @@ TEST_F(StartPollerTimingTest, FirstQueryComesNoEarlierThanOneSecondAfterStart)
     }));
     const SteadyClock::time_point pressed = SteadyClock::now();
     w->bStartPollerClick();
-    ASSERT_TRUE(w->Poller.isActive());
+    ASSERT_TRUE(w->station().Poller.isActive());
 
     ASSERT_TRUE(WaitUntil([&] { return firstTick.has_value(); }, std::chrono::seconds(3)));
     const auto waited =

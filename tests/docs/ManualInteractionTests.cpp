@@ -73,16 +73,36 @@ TEST_F(ManualContents, ClickPutsTheHeadingOnTheTopLine)
     EXPECT_EQ(top(), intro);
 }
 
+// Paragraphs far wider than the window at any font wrap into more lines
+// when the window narrows, whichever fonts the desktop has; the table's
+// entries, short as they are, stay one line each.
 TEST_F(ManualContents, ContentsFollowTheWidthAfterAResize)
 {
-    viewer->resize(160, 600);
+    QByteArray rtf = "{\\rtf1\\ansi TABLE OF CONTENTS\\par 1. Introduction\\par "
+                     "2. Settings\\par\\par 1. INTRODUCTION\\par ";
+    const QByteArray words = QByteArray("Filler words of the introduction. ").repeated(20);
+    for (int i = 0; i < 20; ++i)
+        rtf += words + "\\par ";
+    // As much again below, so that the heading can scroll to the top.
+    rtf += "2. SETTINGS\\par ";
+    for (int i = 0; i < 20; ++i)
+        rtf += words + "\\par ";
+    rtf += "}";
+    viewer = open(write(QStringLiteral("wide.rtf"), rtf));
+    ASSERT_NE(viewer, nullptr);
+    const int wideHeading = lineContaining(*viewer, QStringLiteral("2. SETTINGS"));
+    ASSERT_GT(wideHeading, 0);
+
+    viewer->resize(viewer->width() / 2, viewer->height());
     QTest::qWait(20);
-    ASSERT_GT(viewer->LineCount(), 200); // the filler lines now wrap
-    const int settingsHeading = lineContaining(*viewer, QStringLiteral("2. SETTINGS"));
+    const int narrowHeading = lineContaining(*viewer, QStringLiteral("2. SETTINGS"));
+    EXPECT_GT(narrowHeading, wideHeading);
     const int entry = lineContaining(*viewer, QStringLiteral("2. Settings"));
-    ASSERT_GE(entry, viewer->TocFirst());
-    QTest::mouseClick(viewport(), Qt::LeftButton, {}, entryPoint(entry));
-    EXPECT_EQ(top(), settingsHeading);
+    ASSERT_EQ(entry, viewer->TocFirst() + 1);
+    EXPECT_EQ(viewer->TocLast(), entry);
+    const QPoint at = pointOnLine(*viewer, entry);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(top(), narrowHeading);
 }
 
 TEST_F(ManualContents, FivePixelsIsADragAndFourAClick)

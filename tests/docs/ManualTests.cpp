@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
@@ -128,8 +129,17 @@ TEST_F(ManualWindows, PlainTextIsMonospacedWithoutContents)
                                QStringLiteral("Notes"));
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->IsPlainTextMode());
-    EXPECT_TRUE(QFontInfo(viewer->Manual_red->document()->defaultFont()).fixedPitch());
-    EXPECT_EQ(viewer->Manual_red->document()->defaultFont().pixelSize(), 13);
+    // Monospaced in what the reader sees: every letter takes the same width,
+    // whichever face this desktop has (a font's fixed-pitch flag is not
+    // always set on a face that is).
+    const QFont font = viewer->Manual_red->document()->defaultFont();
+    EXPECT_EQ(font.pixelSize(), 13);
+    const QFontMetricsF metrics(font);
+    const qreal narrow = metrics.horizontalAdvance(QStringLiteral("iiiiiiiiii"));
+    EXPECT_GT(narrow, 0);
+    for (const QString& letters : {QStringLiteral("WWWWWWWWWW"), QStringLiteral("mmmmmmmmmm")})
+        EXPECT_NEAR(metrics.horizontalAdvance(letters), narrow, narrow / 100)
+            << QFontInfo(font).family().toStdString();
     EXPECT_EQ(viewer->TocFirst(), -1);
     EXPECT_EQ(viewer->TocEntryAt(pointOnLine(*viewer, 1).x(), pointOnLine(*viewer, 1).y()), "");
     QTest::mouseMove(viewer->Manual_red->viewport(), pointOnLine(*viewer, 1));

@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,11 +27,39 @@ class FreshSettingsStore : public ::testing::EmptyTestEventListener
     }
 };
 
+// Qt's offscreen screen is 800 x 800 unless told otherwise; the tests see a
+// common desktop's 1920 x 1080, or the size a test asks of a child it starts
+// (OMBREL_TEST_SCREEN, as WIDTHxHEIGHT in device pixels).
+void UseScreenOfSize(const QString& size)
+{
+    const QStringList sides = size.split(QLatin1Char('x'));
+    const int width = sides.value(0).toInt();
+    const int height = sides.value(1).toInt();
+    const QString config = QDir(qEnvironmentVariable("OMBREL_TEST_HOME"))
+                               .filePath(QStringLiteral("screen-%1.json").arg(size));
+    // Children started by a test share its home and write the same file at
+    // once: a rename lets a reader see the old whole file or the new one,
+    // never one cut short.
+    QSaveFile file(config);
+    if (width > 0 && height > 0 && file.open(QIODevice::WriteOnly)) {
+        file.write(QStringLiteral("{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, "
+                                  "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                                  "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                       .arg(width)
+                       .arg(height)
+                       .toUtf8());
+    }
+    if (width > 0 && height > 0 && file.commit()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     // A child that a test starts from this program (a death test) runs in
     // its parent's home and leaves it to the parent to remove.
     std::optional<QTemporaryDir> home;
@@ -40,6 +71,7 @@ int main(int argc, char** argv)
         qputenv("HOME", QFile::encodeName(home->path()));
     }
     QStandardPaths::setTestModeEnabled(true);
+    UseScreenOfSize(qEnvironmentVariable("OMBREL_TEST_SCREEN", QStringLiteral("1920x1080")));
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,6 +3,7 @@
 // token loop, groups, text and fields (RtfReader.cpp) and the control words
 // (RtfParserWords.cpp). Internal to the reader.
 
+#include "LongWords.h"
 #include "RtfCodePages.h"
 #include "RtfFormat.h"
 #include "RtfReader.h"
@@ -60,6 +61,8 @@ public:
         : m_document(document), m_cursor(&document), m_limits(limits)
     {}
     void run(QByteArrayView data);
+    // True when the text went past the character bound.
+    bool tooLong() const { return m_tooLong; }
 
 private:
     Group& top() { return m_stack.back(); }
@@ -80,6 +83,7 @@ private:
     void append(const QString& text);
     void flushRun();
     void endParagraph();
+    void refuseTooLong();
     void finishField();
 
     QTextDocument& m_document;
@@ -90,6 +94,7 @@ private:
     int m_overflowDepth = 0; // groups open beyond maxDepth
     bool m_starred = false;  // \* seen at the start of this group
     bool m_done = false;
+    bool m_tooLong = false;
     int m_skip = 0; // characters still to skip after \u
     int m_docCodePage = CP_WINDOWS_1252;
     DocumentTables m_tables;
@@ -99,10 +104,13 @@ private:
 
     QByteArray m_bytes; // 8-bit text waiting for its code page
     QString m_run;      // decoded text waiting for insertion
+    LongWordBreaker m_words;
     CharProps m_runProps;
     bool m_runValid = false;
     QTextCharFormat m_runFormat;
     qsizetype m_characters = 0;
+    qsizetype m_paragraphs = 1;
+    qsizetype m_runs = 0;
 
     // The table entry being read.
     int m_entryIndex = 0;

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 TLed::TLed(QWidget* parent) : QWidget(parent)
 {
     m_flashTimer.setSingleShot(true);
@@ -26,8 +28,29 @@ void TLed::flash(const QColor& flashColor, const QColor& after, int ms)
 
 void TLed::paintColor(const QColor& color)
 {
+    const bool changed = color != m_color;
     m_color = color;
+    if (changed && !m_stateWords.isEmpty()) {
+        const QString words = stateWords();
+        setToolTip(words);
+        setAccessibleDescription(words);
+    }
     repaint();
+}
+
+void TLed::setStateWords(QList<StateWords> words)
+{
+    m_stateWords = std::move(words);
+    setToolTip(stateWords());
+    setAccessibleDescription(stateWords());
+}
+
+QString TLed::stateWords() const
+{
+    for (const StateWords& state : m_stateWords)
+        if (state.color == m_color)
+            return state.words;
+    return QString();
 }
 
 void TLed::paintEvent(QPaintEvent*)

@@ -11,6 +11,10 @@ namespace rtf {
 
 void Parser::run(QByteArrayView data)
 {
+    // One edit for the whole document: a cursor outside an edit block lays
+    // out the paragraph it inserts into after every run, which costs the
+    // square of a paragraph's runs.
+    m_cursor.beginEditBlock();
     Tokenizer tokens(data);
     while (!m_done) {
         Token token = tokens.next();
@@ -76,6 +80,7 @@ void Parser::run(QByteArrayView data)
     // The last paragraph, with no \par after it, keeps what was in force at
     // the end.
     m_cursor.setBlockFormat(ToBlockFormat(m_stack.empty() ? m_finalPara : top().para));
+    m_cursor.endEditBlock();
 }
 
 int Parser::codePage() const
@@ -199,21 +204,29 @@ void Parser::append(const QString& text)
     }
     if (group.dest != Dest::Text || group.chr.hidden)
         return;
-    if (m_characters + m_run.size() + text.size() > m_limits.maxCharacters)
+    const QString breakable = m_words.feed(text);
+    if (m_characters + m_run.size() + breakable.size() > m_limits.maxCharacters) {
+        refuseTooLong();
         return;
+    }
     if (!m_runValid || !(group.chr == m_runProps)) {
         flushRun();
         m_runValid = true;
         m_runProps = group.chr;
         m_runFormat = ToCharFormat(group.chr, m_tables);
     }
-    m_run += text;
+    m_run += breakable;
 }
 
 void Parser::flushRun()
 {
     if (m_run.isEmpty())
         return;
+    if (++m_runs > m_limits.maxRuns) {
+        m_run.clear();
+        refuseTooLong();
+        return;
+    }
     m_cursor.insertText(m_run, m_runFormat);
     m_characters += m_run.size();
     m_run.clear();
@@ -221,12 +234,25 @@ void Parser::flushRun()
 
 void Parser::endParagraph()
 {
-    if (m_characters + m_run.size() >= m_limits.maxCharacters)
+    if (m_characters + m_run.size() >= m_limits.maxCharacters ||
+        m_paragraphs >= m_limits.maxParagraphs) {
+        refuseTooLong();
         return;
+    }
     flushRun();
+    m_words.reset();
     m_cursor.setBlockFormat(ToBlockFormat(top().para));
     m_cursor.insertBlock();
     ++m_characters;
+    ++m_paragraphs;
+}
+
+void Parser::refuseTooLong()
+{
+    // Nothing after the bound is read; the caller learns the document was
+    // too long and does not show it as if it were whole.
+    m_tooLong = true;
+    m_done = true;
 }
 
 void Parser::finishField()
@@ -243,6 +269,7 @@ void Parser::finishField()
     range.setPosition(m_cursor.position(), QTextCursor::KeepAnchor);
     QString shown = range.selectedText();
     shown.replace(QChar::ParagraphSeparator, u' ');
+    shown.remove(LONG_WORD_BREAK); // a link's words as written
     QTextCharFormat link;
     link.setAnchor(true);
     link.setAnchorHref(instruction + u' ' + shown.trimmed());
@@ -251,19 +278,40 @@ void Parser::finishField()
 
 } // namespace rtf
 
+namespace {
+
+// Editors that save RTF as UTF-8 text may put a byte-order mark first.
+QByteArrayView WithoutByteOrderMark(const QByteArray& data)
+{
+    QByteArrayView view(data);
+    return view.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view;
+}
+
+} // namespace
+
 bool LooksLikeRtf(const QByteArray& data)
 {
-    return data.startsWith("{\\rtf");
+    return WithoutByteOrderMark(data).startsWith("{\\rtf");
+}
+
+RtfResult ReadRtfDocument(const QByteArray& data, QTextDocument& document, const RtfLimits& limits)
+{
+    if (!LooksLikeRtf(data))
+        return RtfResult::NotRtf;
+    // A read-only document has no use for undo, and every insertion would
+    // keep an undo record.
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    rtf::Parser parser(document, limits);
+    parser.run(WithoutByteOrderMark(data));
+    document.setUndoRedoEnabled(undo);
+    return parser.tooLong() ? RtfResult::TooLong : RtfResult::Read;
 }
 
 bool ReadRtf(const QByteArray& data, QTextDocument& document, const RtfLimits& limits)
 {
-    if (!LooksLikeRtf(data))
-        return false;
-    document.clear();
-    rtf::Parser parser(document, limits);
-    parser.run(data);
-    return true;
+    return ReadRtfDocument(data, document, limits) != RtfResult::NotRtf;
 }
 
 } // namespace ombrel

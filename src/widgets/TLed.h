@@ -3,8 +3,13 @@
 // radio. It is responsible only for showing its colour, and shows a change
 // at once (repaint, not a queued update) so that a short flash is seen; a
 // flash is a timer of its own, so the thread that asks for one never waits.
+// What each colour means is told to it, so that its state is also given in
+// words (tooltip and accessible description) for a screen reader and for a
+// user who cannot tell the colours apart.
 
 #include <QColor>
+#include <QList>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,6 +32,16 @@ public:
     void flash(const QColor& flashColor, const QColor& after, int ms);
     bool flashing() const { return m_flashTimer.isActive(); }
 
+    struct StateWords
+    {
+        QColor color;
+        QString words;
+    };
+    // The lamp's meaning: the words for each colour it shows. The words of
+    // the colour showing are its tooltip and accessible description.
+    void setStateWords(QList<StateWords> words);
+    QString stateWords() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -36,4 +51,5 @@ private:
     QColor m_color = LAMP_RED;
     QColor m_afterFlash = LAMP_RED;
     QTimer m_flashTimer;
+    QList<StateWords> m_stateWords;
 };

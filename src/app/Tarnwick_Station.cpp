@@ -1,0 +1,97 @@
+// The main window as the station's view: the station's state rendered on
+// the controls, the clicks that need the controls' values, and the
+// station's prompts shown as the program's message boxes.
+
+#include "Tarnwick_U.h"
+
+#include "CaptureFileName.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+// The lamp shows blue this long so that the eye catches each flash.
+constexpr int LAMP_FLASH_MS = 15;
+
+const QColor& LampColor(ombrel::Lamp lamp)
+{
+    static const QColor* const colors[] = {&LAMP_RED, &LAMP_LIME, &LAMP_BLUE};
+    return *colors[static_cast<int>(lamp)];
+}
+
+// A flash ends in lime; a colour set after it in the same step ends it.
+void RenderLamp(TLed& lamp, ombrel::Lamp now, ombrel::Lamp before, bool flashed)
+{
+    if (flashed) {
+        lamp.flash(LAMP_BLUE, LAMP_LIME, LAMP_FLASH_MS);
+        if (now != ombrel::Lamp::Lime)
+            lamp.setColor(LampColor(now));
+    } else if (now != before) {
+        lamp.setColor(LampColor(now));
+    }
+}
+
+} // namespace
+
+void Tfrm_framework::bBeginCaptureClick()
+{
+    // A value still being typed counts as committed, as it would once the
+    // box lost the focus to the button.
+    seHowLong->interpretText();
+    Additionaldata->setText(ombrel::CutNamingData(Additionaldata->text()));
+    m_station->bBeginCaptureClick(Additionaldata->text(), seHowLong->value());
+}
+
+void Tfrm_framework::Clear_btnClick()
+{
+    if (m_station->Clear_btnClick())
+        Additionaldata->clear();
+}
+
+void Tfrm_framework::RenderState(const ombrel::StationState& s)
+{
+    using State = ombrel::StationState;
+    const State& was = m_rendered;
+    RenderLamp(*OnLineLED, s.onLine, was.onLine, false);
+    RenderLamp(*PollerLED, s.poller, was.poller, s.pollerFlashes != was.pollerFlashes);
+    RenderLamp(*DataLED, s.data, was.data, s.dataFlashes != was.dataFlashes);
+    const std::pair<QLabel*, QString State::*> texts[] = {
+        {LastNetRequestLabel, &State::lastRequest},
+        {LastIP, &State::lastHost},
+        {LastPortlabel, &State::lastPort},
+        {Label6, &State::clock},
+        {SMeterBarCount, &State::sUnits},
+        {lAverage, &State::average},
+        {lRunningAverage, &State::runningAverage},
+        {lAverageCount, &State::averageCount},
+        {lAccumulatorTotal, &State::accumulatorTotal},
+        {lNextReset, &State::nextReset},
+        {lFileName, &State::fileName},
+        {lWrittenData, &State::writtenRow}};
+    for (const auto& [label, field] : texts)
+        if (s.*field != was.*field)
+            label->setText(s.*field);
+    if (s.rawReply != was.rawReply)
+        lReturnedData->setText(s.rawReply);
+    // QProgressBar ignores values outside its range, so the reading is
+    // pulled to the nearer end first.
+    if (s.bar && s.bar != was.bar)
+        SMeterBar->setValue(std::clamp(*s.bar, SMeterBar->minimum(), SMeterBar->maximum()));
+    bBeginCapture->setEnabled(s.canBeginCapture);
+    bEndCapture->setEnabled(s.canEndCapture);
+    // Naming data, Clear and the period wait while a capture runs.
+    for (QWidget* control : std::initializer_list<QWidget*>{Additionaldata, Clear_btn, seHowLong})
+        control->setEnabled(!s.capturing);
+    m_rendered = s;
+}
+
+void Tfrm_framework::badHost(const QString& text)
+{
+    ombrel::CurrentDialogs().plain(text);
+    FocusIfPossible(HostAddress);
+}

@@ -1,0 +1,20 @@
+# Run as a test (cmake -DDIR=... -P): no file of the station includes a
+# header of Qt Gui or Qt Widgets, by module path or by a class of theirs
+# that the program uses.
+file(GLOB sources "${DIR}/*.h" "${DIR}/*.cpp")
+set(forbidden "#[ \t]*include[ \t]*[<\"](QtGui|QtWidgets|QtPrintSupport)/|#[ \t]*include[ \t]*[<\"](QColor|QPainter|QWidget|QApplication|QGuiApplication|QImage|QPixmap|QFont|QScreen|QLabel|QMessageBox)[>\"]")
+set(found "")
+foreach(source ${sources})
+  file(STRINGS "${source}" lines REGEX "${forbidden}")
+  foreach(line ${lines})
+    list(APPEND found "${source}: ${line}")
+  endforeach()
+endforeach()
+list(LENGTH sources count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no sources found in ${DIR}")
+endif()
+if(found)
+  string(REPLACE ";" "\n" found "${found}")
+  message(FATAL_ERROR "the station includes window headers:\n${found}")
+endif()
