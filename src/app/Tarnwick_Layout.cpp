@@ -108,6 +108,11 @@ void Tfrm_framework::BuildControls()
     LastIP = p.label(Panel2, 87, 93, QStringLiteral("Unknown"), 80);
     Label4 = p.label(Panel2, 8, 109, QStringLiteral("Port:"));
     LastPortlabel = p.label(Panel2, 87, 109, QStringLiteral("Unknown"), 80);
+    RigName = p.label(Panel2, 360, 38, QString(), 121);
+    RigName->setWordWrap(true);
+    RigName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    RigName->resize(p.length(121), p.length(45));
+    RigName->hide();
 
     // Fonts other than Tahoma run wider; captions then make room for the
     // control they name instead of running into it.

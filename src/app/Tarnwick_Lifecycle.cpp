@@ -8,6 +8,7 @@
 #include "GraphView_U.h"
 #include "K4Source.h"
 #include "Numbers.h"
+#include "RadioSelector.h"
 #include "ScreenFit.h"
 #include "TGraphBox.h"
 
@@ -21,11 +22,19 @@
 
 namespace {
 constexpr int MIN_GRAPH_HEIGHT = 200; // at 96 dpi
+
+// The K4 until the settings choose a rig through Hamlib.
+std::unique_ptr<ombrel::RadioSource> MakeRadio(ombrel::RadioSelector*& selector)
+{
+    auto radio = std::make_unique<ombrel::RadioSelector>(std::make_unique<ombrel::K4Source>());
+    selector = radio.get();
+    return radio;
+}
 } // namespace
 
 Tfrm_framework::Tfrm_framework(QWidget* parent)
     : QMainWindow(parent),
-      m_station(std::make_unique<ombrel::Station>(std::make_unique<ombrel::K4Source>(),
+      m_station(std::make_unique<ombrel::Station>(MakeRadio(m_radio),
                                                   static_cast<ombrel::StationPrompts&>(*this),
                                                   ombrel::ExecutableFolderName()))
 {

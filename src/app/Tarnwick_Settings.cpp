@@ -4,12 +4,15 @@
 
 #include "Tarnwick_U.h"
 
+#include "DesignedPlaces.h"
+#include "RadioSelector.h"
 #include "ScreenFit.h"
 #include "Text.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -42,6 +45,28 @@ void Tfrm_framework::LoadSettingsFromRegistry()
     m_spanButtons->span().SpanMin = std::max(0, SpanGroup->checkedId());
     if (error)
         throw *error;
+    ApplyRadioChoice(ombrel::LoadRadioChoice());
+}
+
+void Tfrm_framework::ApplyRadioChoice(const ombrel::RadioChoice& choice)
+{
+    m_radioChoice = choice;
+    const bool hamlib = choice.kind == ombrel::RadioKind::Hamlib;
+    if (hamlib)
+        m_radio->chooseHamlib(choice.rig);
+    else
+        m_radio->chooseK4();
+    HostAddress->setVisible(!hamlib);
+    PortAddress->setVisible(!hamlib);
+    Portlabel->setVisible(!hamlib);
+    RigName->setText(ombrel::HamlibRigDescription(choice.rig));
+    RigName->setToolTip(RigName->text());
+    RigName->setVisible(hamlib);
+    HostLabel->setText(hamlib ? QStringLiteral("Radio:") : QStringLiteral("Host:"));
+    HostLabel->adjustSize();
+    HostLabel->move(RigName->x() - m_places->length(4) - HostLabel->width(), HostLabel->y());
+    Label3->setText(hamlib ? QStringLiteral("Rig:") : QStringLiteral("IP Address:"));
+    Label3->adjustSize();
 }
 
 void Tfrm_framework::LoadWindowBounds(const ombrel::MainWindowSettings& stored)
@@ -124,7 +149,13 @@ void Tfrm_framework::EditSettings()
     // A running capture keeps its period; the new default waits for the next.
     if (!m_station->state().capturing)
         seHowLong->setValue(edited->period);
-    if (ombrel::TrimSpaces(edited->host).compare(oldHost, Qt::CaseInsensitive) != 0)
+    const bool radioChanged = edited->radio != m_radioChoice;
+    if (radioChanged)
+        ApplyRadioChoice(edited->radio);
+    const bool hostChanged =
+        ombrel::TrimSpaces(edited->host).compare(oldHost, Qt::CaseInsensitive) != 0;
+    // A link that is wanted moves to the radio now chosen.
+    if (radioChanged || (hostChanged && m_radioChoice.kind == ombrel::RadioKind::K4))
         m_station->HostChanged();
     if (edited->storeError)
         throw *edited->storeError;

@@ -76,6 +76,12 @@ void Tfrm_framework::RenderState(const ombrel::StationState& s)
     for (const auto& [label, field] : texts)
         if (s.*field != was.*field)
             label->setText(s.*field);
+    // A rig through Hamlib has no address or port of the K4's: the labels
+    // name the rig and its port at each status text instead.
+    if (m_radioChoice.kind == ombrel::RadioKind::Hamlib && s.lastRequest != was.lastRequest) {
+        LastIP->setText(ombrel::HamlibRigName(m_radioChoice.rig));
+        LastPortlabel->setText(m_radioChoice.rig.port);
+    }
     if (s.rawReply != was.rawReply)
         lReturnedData->setText(s.rawReply);
     // QProgressBar ignores values outside its range, so the reading is

@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "GraphSpanButtons.h"
 #include "MainWindowSettings.h"
+#include "RadioChoice.h"
 #include "Station.h"
 #include "StationPrompts.h"
 #include "StationState.h"
@@ -43,6 +44,10 @@ namespace ombrel {
 class DesignedPlaces;
 class WindowPlacer;
 } // namespace ombrel
+
+namespace ombrel {
+class RadioSelector;
+}
 
 class Tfrm_framework : public QMainWindow, private ombrel::StationPrompts
 {
@@ -83,6 +88,9 @@ public:
     QLabel* LastIP = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* LastPortlabel = nullptr;
+    // The rig through Hamlib, shown where the host and port are while one
+    // is chosen.
+    QLabel* RigName = nullptr;
 
     QFrame* Panel3 = nullptr;
     QLabel* Label9 = nullptr;
@@ -217,6 +225,9 @@ private:
     void SaveSettingsAtSavePoint();
     // Edit > Settings; MenuEditSettingsClick shows what it raises.
     void EditSettings();
+    // The radio the station reads from now on, and the controls that show
+    // it: the host and port for the K4, the rig's name for Hamlib.
+    void ApplyRadioChoice(const ombrel::RadioChoice& choice);
     // Hands the stored bounds to the placer, which brings them onto a
     // monitor, frame included.
     void LoadWindowBounds(const ombrel::MainWindowSettings& stored);
@@ -240,7 +251,10 @@ private:
         return ombrel::CurrentDialogs().inputQuery(title, prompt, value);
     }
 
+    // The station's radio source, owned by the station (made first).
+    ombrel::RadioSelector* m_radio = nullptr;
     std::unique_ptr<ombrel::Station> m_station;
+    ombrel::RadioChoice m_radioChoice;
     ombrel::StationState m_rendered;
     // The live graph's visible window and its buttons.
     std::unique_ptr<ombrel::GraphSpanButtons> m_spanButtons;

@@ -88,7 +88,7 @@ void WriteMainWindowSettings(const MainWindowSettings& s)
 std::optional<EditedDefaults> EditSettingsDefaults(QWidget* parent, const QString& host,
                                                    qint32 period)
 {
-    EditedDefaults edited{host, period, std::nullopt};
+    EditedDefaults edited{host, period, RadioChoice{}, std::nullopt};
     const QString defaultHost = QString::fromUtf16(REG_DEFAULT_HOST);
     const QString defaultInterval = QString::fromUtf16(REG_DEFAULT_INTERVAL);
     {
@@ -98,11 +98,12 @@ std::optional<EditedDefaults> EditSettingsDefaults(QWidget* parent, const QStrin
                 edited.host = reg.ReadString(defaultHost);
             if (reg.ValueExists(defaultInterval))
                 edited.period = reg.ReadInteger(defaultInterval);
+            ReadRadioChoice(reg, edited.radio);
             reg.CloseKey();
         }
     }
 
-    if (!TfrmSettings::Execute(parent, edited.host, edited.period))
+    if (!TfrmSettings::Execute(parent, edited.host, edited.period, edited.radio))
         return std::nullopt;
 
     try {
@@ -110,6 +111,7 @@ std::optional<EditedDefaults> EditSettingsDefaults(QWidget* parent, const QStrin
         if (reg.OpenKey(Key(), true)) {
             reg.WriteString(defaultHost, edited.host);
             reg.WriteInteger(defaultInterval, edited.period);
+            WriteRadioChoice(reg, edited.radio);
             reg.CloseKey();
         }
     } catch (const ERegistryException& error) {

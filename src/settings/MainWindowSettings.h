@@ -4,6 +4,7 @@
 // dialog's defaults that Edit > Settings reads and stores. Plain values; the
 // window applies them to its controls and shows what the store raises.
 
+#include "RadioChoice.h"
 #include "Registry.h"
 
 #include <QString>
@@ -43,11 +44,13 @@ MainWindowSettings ReadMainWindowSettings(std::optional<ERegistryException>& err
 void WriteMainWindowSettings(const MainWindowSettings& settings);
 
 // Edit > Settings: the dialog over the stored defaults (host and period
-// given when none are stored); on OK the new defaults, which are stored.
+// given when none are stored) and the radio chosen; on OK the new
+// defaults and radio, which are stored.
 struct EditedDefaults
 {
     QString host;
     qint32 period = 0;
+    RadioChoice radio;
     // The values hold even when they could not be stored.
     std::optional<ERegistryException> storeError;
 };

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -86,6 +87,17 @@ public:
     virtual RadioReadings takeReadings() = 0;
     // The radio's frequency in Hz as last reported, 0 while unknown.
     virtual qint64 frequencyHz() const = 0;
+
+    // False for a source whose radio is reached without an IP address (a
+    // rig through Hamlib has its own port): Start Poller and Begin Capture
+    // then ask for none.
+    virtual bool needsHostAddress() const { return true; }
+    // What the user is told when open() failed, not silently; nothing for
+    // the K4's own list of possible problems.
+    virtual std::optional<QString> connectFailedText(const std::exception&) const
+    {
+        return std::nullopt;
+    }
 };
 
 } // namespace ombrel

@@ -35,7 +35,7 @@ QByteArray Station::CaptureFolder() const
 
 void Station::bBeginCaptureClick(const QString& namingData, qint32 periodSeconds)
 {
-    if (!IPTest(TrimSpaces(m_hostText))) {
+    if (m_source->needsHostAddress() && !IPTest(TrimSpaces(m_hostText))) {
         tell(&StationPrompts::badHost, QStringLiteral("You must enter a valid IP address."));
         return;
     }

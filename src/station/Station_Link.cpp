@@ -98,7 +98,7 @@ void Station::tell(void (StationPrompts::*box)(const QString&), const QString& t
 bool Station::ConnectToRadio(bool ASilent)
 {
     const QString host = TrimSpaces(m_hostText);
-    if (!IPTest(host)) {
+    if (m_source->needsHostAddress() && !IPTest(host)) {
         if (!ASilent)
             tell(&StationPrompts::badHost,
                  QStringLiteral("Connect To Radio: You must enter a valid IP address"));
@@ -122,9 +122,10 @@ bool Station::ConnectToRadio(bool ASilent)
         FsHost = host;
         try {
             m_source->open(RadioEndpoint{host, FiPort});
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             if (!ASilent)
-                tell(&StationPrompts::warning, CONNECT_FAILED_TEXT);
+                tell(&StationPrompts::warning,
+                     m_source->connectFailedText(error).value_or(CONNECT_FAILED_TEXT));
         }
     }
     publish();

@@ -22,7 +22,7 @@ void Station::bStartPollerClick()
                             "connection link."));
         return;
     }
-    if (!IPTest(TrimSpaces(m_hostText))) {
+    if (m_source->needsHostAddress() && !IPTest(TrimSpaces(m_hostText))) {
         tell(&StationPrompts::badHost,
              QStringLiteral("You must enter a valid IP address in the host window."));
         return;

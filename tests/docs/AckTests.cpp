@@ -161,13 +161,15 @@ TEST(AcknowledgementText, PartsInTheirOrder)
     EXPECT_TRUE(lines[2].contains(u"software from other authors"));
     EXPECT_TRUE(lines[3].isEmpty());
 
-    EXPECT_EQ(NamedLibraries(notices), (QStringList{QStringLiteral("Qt 6"), QStringLiteral("PCRE2"),
-                                                    QStringLiteral("libtelnet"), CXX_RUNTIME}));
+    EXPECT_EQ(NamedLibraries(notices),
+              (QStringList{QStringLiteral("Qt 6"), QStringLiteral("PCRE2"),
+                           QStringLiteral("libtelnet"), QStringLiteral("Hamlib"), CXX_RUNTIME}));
     const QRegularExpression block(QStringLiteral(
         "\n\n[^\n]+ \\([^\n]+\\)\n[^\n]+\nLicence: [^\n]+ below\\)\\.\nhttps://[^\n]+"));
-    EXPECT_EQ(notices.count(block), 4);
+    EXPECT_EQ(notices.count(block), 5);
     for (const char* role : {"(user interface, timers, printing)", "(cleaning the radio's replies)",
-                             "(the Telnet protocol)"})
+                             "(the Telnet protocol)",
+                             "(rigs other than the K4, on their CAT ports or through a rigctld)"})
         EXPECT_TRUE(notices.contains(QString::fromLatin1(role))) << role;
 
     // The credit comes last among the notices.
@@ -188,6 +190,7 @@ TEST(AcknowledgementText, PartsInTheirOrder)
         {"PCRE2 - ", "PCRE2-BSD-3-clause.txt"},
         {"PCRE2 JIT compiler (sljit) - ", "PCRE2-sljit-BSD-2-clause.txt"},
         {"libtelnet - ", "libtelnet-public-domain.txt"},
+        {"Hamlib - ", "LGPL-2.1.txt"},
         {"Qt 6 and the GCC C++ run-time library - ", "GPL-3.txt"},
         {"GCC C++ run-time library - ", "GCC-Runtime-Library-Exception-3.1.txt"},
     };
@@ -213,6 +216,7 @@ TEST(AcknowledgementText, LicenceCopiesAreVerbatim)
         const char* system;
     } copies[] = {
         {"LGPL-3.txt", "/usr/share/common-licenses/LGPL-3"},
+        {"LGPL-2.1.txt", "/usr/share/common-licenses/LGPL-2.1"},
         {"GPL-3.txt", "/usr/share/common-licenses/GPL-3"},
     };
     for (const auto& c : copies) {
@@ -230,8 +234,9 @@ TEST(AcknowledgementText, LicenceCopiesAreVerbatim)
 // Every shared library the executable needs must be one the text names, by
 // this rule: Qt's libraries are Qt 6; libstdc++ and libgcc_s are the GCC
 // run-time library. Not shipped, so not named: the GNU C library (libc,
-// libm) and the OpenGL dispatch libraries that Qt's Gui module puts on every
-// link line (libGLX, libOpenGL, libEGL, libGL), which belong to the
+// libm and its dynamic loader ld-linux) and the OpenGL dispatch libraries
+// that Qt's Gui module puts on every link line (libGLX, libOpenGL, libEGL,
+// libGL), which belong to the
 // operating system, and the sanitizer run-times of the checking build.
 // Anything else is a new dependency to acknowledge.
 TEST(AcknowledgementText, NamesExactlyTheLinkedLibraries)
@@ -251,10 +256,12 @@ TEST(AcknowledgementText, NamesExactlyTheLinkedLibraries)
         {"libQt6", QStringLiteral("Qt 6")},
         {"libpcre2-8.so", QStringLiteral("PCRE2")},
         {"libtelnet.so", QStringLiteral("libtelnet")},
+        {"libhamlib.so", QStringLiteral("Hamlib")},
         {"libstdc++.so", CXX_RUNTIME},
         {"libgcc_s.so", CXX_RUNTIME},
         {"libc.so", QString()},
         {"libm.so", QString()},
+        {"ld-linux", QString()},
         {"libGLX.so", QString()},
         {"libOpenGL.so", QString()},
         {"libEGL.so", QString()},

@@ -5,6 +5,7 @@
 
 #include "K4Source.h"
 #include "K4Telnet.h"
+#include "RadioSelector.h"
 #include "Station.h"
 
 #include <QByteArray>
@@ -53,7 +54,13 @@ public:
 
     // The telnet client under the K4 source (tests read its host and port).
     const ombrel::K4Telnet& telnet() const { return k4().telnet(); }
-    ombrel::K4Source& k4() const { return dynamic_cast<ombrel::K4Source&>(s.source()); }
+    // Under the window's choice of radio when there is one.
+    ombrel::K4Source& k4() const
+    {
+        if (auto* selector = dynamic_cast<ombrel::RadioSelector*>(&s.source()))
+            return dynamic_cast<ombrel::K4Source&>(selector->k4());
+        return dynamic_cast<ombrel::K4Source&>(s.source());
+    }
 
 private:
     ombrel::Station& s;
