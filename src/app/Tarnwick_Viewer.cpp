@@ -7,9 +7,6 @@
 
 #include <QFile>
 
-#include <filesystem>
-#include <system_error>
-
 void Tfrm_framework::MenuFileOpenClick()
 {
     ombrel::OpenFileRequest request;
@@ -26,15 +23,6 @@ void Tfrm_framework::MenuFileOpenClick()
 
 void Tfrm_framework::OpenCaptureFiles(const QList<QByteArray>& ANativeNames)
 {
-    // Kept as bytes to the end: a name that is not valid text would come
-    // back from a QString as some other name.
-    for (const QByteArray& name : ANativeNames) {
-        std::error_code error;
-        std::filesystem::path path(name.toStdString());
-        std::filesystem::path absolute = std::filesystem::absolute(path, error);
-        if (!error)
-            path = absolute.lexically_normal();
-        Tfrm_GraphView::OpenNativeFile(QByteArray::fromStdString(path.native()),
-                                       GraphSpanMinutes());
-    }
+    for (const QByteArray& name : ANativeNames)
+        Tfrm_GraphView::OpenNativeFile(name, GraphSpanMinutes());
 }

@@ -223,7 +223,16 @@ Tfrm_GraphView* Tfrm_GraphView::OpenFile(const QString& AFileName, int ASpanMin)
 
 Tfrm_GraphView* Tfrm_GraphView::OpenNativeFile(const QByteArray& ANativeName, int ASpanMin)
 {
-    return OpenFileNamed(QFile::decodeName(ANativeName), ANativeName, ASpanMin);
+    // Kept as bytes to the end: a name that is not valid text would come
+    // back from a QString as some other name. A relative name counts from
+    // the working folder, as the shell that gave it meant.
+    std::error_code error;
+    std::filesystem::path path(ANativeName.toStdString());
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (!error)
+        path = absolute.lexically_normal();
+    const QByteArray name = QByteArray::fromStdString(path.native());
+    return OpenFileNamed(QFile::decodeName(name), name, ASpanMin);
 }
 
 Tfrm_GraphView* Tfrm_GraphView::OpenFileNamed(const QString& AFileName,
