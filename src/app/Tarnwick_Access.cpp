@@ -1,11 +1,8 @@
 // What a screen reader says for the main window's controls whose captions
 // say nothing by themselves: the fields beside their labels, the S-meter
-// bar, the step buttons drawn as arrows, and the lamps, whose colours are
-// also put into words.
+// bar and the step buttons drawn as arrows. The lamps name themselves.
 
 #include "Tarnwick_U.h"
-
-#include "AccessibleRole.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -24,30 +21,4 @@ void Tfrm_framework::NameForAccessibility()
     Back_btn->setAccessibleName(QStringLiteral("Step back"));
     Fwd_btn->setAccessibleName(QStringLiteral("Step forward"));
     Newest_btn->setAccessibleName(QStringLiteral("Newest"));
-
-    const struct
-    {
-        TLed* lamp;
-        const char16_t* name;
-        QList<TLed::StateWords> words;
-    } lamps[] = {
-        {OnLineLED,
-         u"Network status",
-         {{LAMP_RED, QStringLiteral("Not connected")}, {LAMP_LIME, QStringLiteral("Connected")}}},
-        {PollerLED,
-         u"Poller activity",
-         {{LAMP_RED, QStringLiteral("Not polling")},
-          {LAMP_BLUE, QStringLiteral("Polling, asking the radio")},
-          {LAMP_LIME, QStringLiteral("Polling")}}},
-        {DataLED,
-         u"Data",
-         {{LAMP_RED, QStringLiteral("No data")},
-          {LAMP_BLUE, QStringLiteral("Receiving data")},
-          {LAMP_LIME, QStringLiteral("Data received")}}},
-    };
-    for (const auto& l : lamps) {
-        ombrel::SetAccessibleRole(l.lamp, QAccessible::Indicator);
-        l.lamp->setAccessibleName(QString::fromUtf16(l.name));
-        l.lamp->setStateWords(l.words);
-    }
 }

@@ -43,6 +43,8 @@ void Tfrm_framework::BuildControls()
     m_places = new ombrel::DesignedPlaces(m_client, logicalDpiX() / 96.0,
                                           QSize(CLIENT_WIDTH, CLIENT_HEIGHT));
     ombrel::DesignedPlaces& p = *m_places;
+    using ombrel::LampRole;
+    using ombrel::StationLamp;
     // Tahoma where it exists; elsewhere a face of similar width.
     setFont(DesignFont({u"Tahoma", u"DejaVu Sans Condensed", u"Liberation Sans"},
                        p.length(FONT_PIXELS)));
@@ -83,11 +85,11 @@ void Tfrm_framework::BuildControls()
     Label6 = p.label(Panel2, 389, 9, QStringLiteral("00:00:00"), 60);
     bStartPoller = p.button(Panel2, 8, 35, 75, 25, QStringLiteral("Start Poller"));
     bStopPoller = p.button(Panel2, 89, 35, 75, 25, QStringLiteral("Stop Poller"));
-    OnLineLED = p.lamp(Panel2, 170, 38, 17, 16);
+    OnLineLED = p.place(new StationLamp(LampRole::Network, Panel2), 170, 38, 17, 16);
     StatusLabel = p.label(Panel2, 193, 38, QStringLiteral("Network Status"));
-    PollerLED = p.lamp(Panel2, 170, 65, 16, 16);
+    PollerLED = p.place(new StationLamp(LampRole::Poller, Panel2), 170, 65, 16, 16);
     Label13 = p.label(Panel2, 193, 66, QStringLiteral("Poller activity"));
-    DataLED = p.lamp(Panel2, 170, 92, 16, 16);
+    DataLED = p.place(new StationLamp(LampRole::Data, Panel2), 170, 92, 16, 16);
     DataActivity = p.label(Panel2, 193, 93, QStringLiteral("Data"));
     HostLabel = p.label(Panel2, 332, 38, QStringLiteral("Host:"));
     HostAddress = p.edit(Panel2, 360, 35, 121, 21, QStringLiteral("192.168.1.76"));

@@ -98,7 +98,7 @@ void Tfrm_framework::FormCreate()
     setWindowTitle(QStringLiteral("Ombrel, version ") + ombrel::FileVersion() +
                    QStringLiteral(", by Velmor"));
 
-    for (TLed* lamp : {OnLineLED, PollerLED, DataLED})
+    for (ombrel::StationLamp* lamp : {OnLineLED, PollerLED, DataLED})
         lamp->setColor(LAMP_RED);
 
     for (QLabel* placeholder : {lAverage, lFileName, lWrittenData, lRunningAverage, lAverageCount,

@@ -13,31 +13,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The lamp shows blue this long so that the eye catches each flash.
-constexpr int LAMP_FLASH_MS = 15;
-
-const QColor& LampColor(ombrel::Lamp lamp)
-{
-    static const QColor* const colors[] = {&LAMP_RED, &LAMP_LIME, &LAMP_BLUE};
-    return *colors[static_cast<int>(lamp)];
-}
-
-// A flash ends in lime; a colour set after it in the same step ends it.
-void RenderLamp(TLed& lamp, ombrel::Lamp now, ombrel::Lamp before, bool flashed)
-{
-    if (flashed) {
-        lamp.flash(LAMP_BLUE, LAMP_LIME, LAMP_FLASH_MS);
-        if (now != ombrel::Lamp::Lime)
-            lamp.setColor(LampColor(now));
-    } else if (now != before) {
-        lamp.setColor(LampColor(now));
-    }
-}
-
-} // namespace
-
 void Tfrm_framework::bBeginCaptureClick()
 {
     // A value still being typed counts as committed, as it would once the
@@ -57,9 +32,9 @@ void Tfrm_framework::RenderState(const ombrel::StationState& s)
 {
     using State = ombrel::StationState;
     const State& was = m_rendered;
-    RenderLamp(*OnLineLED, s.onLine, was.onLine, false);
-    RenderLamp(*PollerLED, s.poller, was.poller, s.pollerFlashes != was.pollerFlashes);
-    RenderLamp(*DataLED, s.data, was.data, s.dataFlashes != was.dataFlashes);
+    OnLineLED->render(s.onLine, was.onLine, false);
+    PollerLED->render(s.poller, was.poller, s.pollerFlashes != was.pollerFlashes);
+    DataLED->render(s.data, was.data, s.dataFlashes != was.dataFlashes);
     const std::pair<QLabel*, QString State::*> texts[] = {
         {LastNetRequestLabel, &State::lastRequest},
         {LastIP, &State::lastHost},

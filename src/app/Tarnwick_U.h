@@ -14,7 +14,7 @@
 #include "Station.h"
 #include "StationPrompts.h"
 #include "StationState.h"
-#include "TLed.h"
+#include "StationLamp.h"
 #include "WholeNumberSpinBox.h"
 
 #include <QByteArray>
@@ -42,12 +42,9 @@ class TGraphBox;
 
 namespace ombrel {
 class DesignedPlaces;
+class RadioSelector;
 class WindowPlacer;
 } // namespace ombrel
-
-namespace ombrel {
-class RadioSelector;
-}
 
 class Tfrm_framework : public QMainWindow, private ombrel::StationPrompts
 {
@@ -70,11 +67,11 @@ public:
     QLabel* Label6 = nullptr;
     QPushButton* bStartPoller = nullptr;
     QPushButton* bStopPoller = nullptr;
-    TLed* OnLineLED = nullptr;
+    ombrel::StationLamp* OnLineLED = nullptr;
     QLabel* StatusLabel = nullptr;
-    TLed* PollerLED = nullptr;
+    ombrel::StationLamp* PollerLED = nullptr;
     QLabel* Label13 = nullptr;
-    TLed* DataLED = nullptr;
+    ombrel::StationLamp* DataLED = nullptr;
     QLabel* DataActivity = nullptr;
     QLabel* HostLabel = nullptr;
     QLineEdit* HostAddress = nullptr;

@@ -18,6 +18,18 @@ enum class Lamp
     Blue,
 };
 
+// The three lamps, and what each says: its name and, for each colour, its
+// state in words, so that a view can tell them to a screen reader and to a
+// user who cannot tell the colours apart.
+enum class LampRole
+{
+    Network,
+    Poller,
+    Data,
+};
+QString LampName(LampRole role);
+QString LampWords(LampRole role, Lamp colour);
+
 struct StationState
 {
     // The three lamps. A flash shows blue briefly and then lime: each one

@@ -1,7 +1,5 @@
 #include "DesignedPlaces.h"
 
-#include "TLed.h"
-
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -62,13 +60,6 @@ QLineEdit* DesignedPlaces::edit(QWidget* parent, int left, int top, int width, i
     auto* box = new QLineEdit(text, parent);
     box->setGeometry(rect(left, top, width, height));
     return box;
-}
-
-TLed* DesignedPlaces::lamp(QWidget* parent, int left, int top, int width, int height)
-{
-    auto* led = new TLed(parent);
-    led->setGeometry(rect(left, top, width, height));
-    return led;
 }
 
 void DesignedPlaces::anchor(QWidget* control, Anchor anchor)

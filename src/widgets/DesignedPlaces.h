@@ -17,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class TLed;
 
 namespace ombrel {
 
@@ -47,7 +46,13 @@ public:
     QPushButton* button(QWidget* parent, int left, int top, int width, int height,
                         const QString& text);
     QLineEdit* edit(QWidget* parent, int left, int top, int width, int height, const QString& text);
-    TLed* lamp(QWidget* parent, int left, int top, int width, int height);
+    // Any other control, at its designed place.
+    template <typename Control>
+    Control* place(Control* control, int left, int top, int width, int height)
+    {
+        control->setGeometry(rect(left, top, width, height));
+        return control;
+    }
 
     // From now on the control keeps its present place relative to the
     // edges the anchor names.

@@ -62,7 +62,7 @@ TEST(AccessibilityTest, MainWindowFieldsBarAndStepButtonsHaveNames)
 
 struct LampCase
 {
-    TLed* Tfrm_framework::*lamp;
+    ombrel::StationLamp* Tfrm_framework::*lamp;
     const char* name;
     QColor color;
     const char* words;
