@@ -305,7 +305,7 @@ bool TColumnTimes::Rising() const
 }
 
 bool ScanRisingPoints(const Timestamp* t, const double* v, int first, int last,
-                      const TColumnTimes& cols, TGraphLayout& g, TPointStats& stats)
+                      const TColumnTimes& cols, TGraphLayout& g, TPointStats& stats, bool sum)
 {
     if (!cols.Rising()) {
         return false;
@@ -313,12 +313,16 @@ bool ScanRisingPoints(const Timestamp* t, const double* v, int first, int last,
     const bool shared = last - first + 1 >= SHARED_POINTS && TGraphHelpers::Instance().Count() > 0;
     const std::vector<int> starts = ShareStarts(t, first, last, cols, shared ? SHARES : 1);
     std::vector<TShare> reduced;
-    double sum = v[first];
+    double total = sum ? v[first] : std::numeric_limits<double>::quiet_NaN();
     // Added in order: the last bits of the average must not depend on how
-    // the points are shared out.
+    // the points are shared out. One add waits for the one before, so this
+    // is the slowest part of a long scan: done only when asked for.
     auto addUp = [&] {
+        if (!sum) {
+            return;
+        }
         for (int j = first + 1; j <= last; ++j) {
-            sum += v[j];
+            total += v[j];
         }
     };
     // Optimistic: no breaks, which the spacings found on the way confirm.
@@ -356,7 +360,7 @@ bool ScanRisingPoints(const Timestamp* t, const double* v, int first, int last,
     g.Runs.push_back({runStart, last});
     g.ReducedRunStarts.push_back(g.ReducedIndices.size());
 
-    stats.Sum = sum;
+    stats.Sum = total;
     stats.MinV = ExtremeInOrder(v, first, last, values.Min);
     stats.MaxV = ExtremeInOrder(v, first, last, values.Max);
     stats.MinGap = gaps.MinGap;

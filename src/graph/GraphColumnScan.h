@@ -40,10 +40,12 @@ struct TPointStats
 };
 
 // The scan of points first..last (first < last) into g's Runs and reduced
-// indices, and their statistics into stats, as the general scan finds them.
+// indices, and their statistics into stats, as the general scan finds them;
+// without sum, stats.Sum is not a number and the points are not added up.
 // Returns false, with g and stats unspecified, when a time falls back or is
 // not a number, or the columns do not rise with time.
 bool ScanRisingPoints(const Timestamp* t, const double* v, int first, int last,
-                      const TColumnTimes& cols, TGraphLayout& g, TPointStats& stats);
+                      const TColumnTimes& cols, TGraphLayout& g, TPointStats& stats,
+                      bool sum = true);
 
 } // namespace ombrel

@@ -300,7 +300,7 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
     // visible points: the columns depend only on the plot and the time axis.
     if (g.N > 0) {
         ScanVisiblePoints(in.Times, in.Values, in.First, in.Last, in.ColumnScale, in.ColumnOffset,
-                          g, in.Summary);
+                          g, in.Summary, in.AverageLine);
     }
     ComputeValueRange(g);
     FixValueRange(in, g);

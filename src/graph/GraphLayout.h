@@ -159,7 +159,9 @@ struct TGraphRun
 
 struct TGraphLayout
 {
-    // Statistics of the visible points.
+    // Statistics of the visible points; AvgV only with the average line
+    // (else not a number: a long window's sum is added up in order, point
+    // by point, and costs more than the rest of the scan).
     int N = 0;
     double MinV = 0, MaxV = 0, AvgV = 0;
     // Value axis and time axis.

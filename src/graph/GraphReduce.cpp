@@ -283,13 +283,13 @@ TScanResult ScanInTurn(const Timestamp* times, const double* values, int first, 
 }
 
 void Finish(const TScanResult& r, int first, int last, double columnScale, double columnOffset,
-            TGraphLayout& g)
+            TGraphLayout& g, bool average = true)
 {
     const bool anyGap = r.MinGap < std::numeric_limits<double>::infinity();
     const int n = last - first + 1;
     g.MinV = r.MinV;
     g.MaxV = r.MaxV;
-    g.AvgV = r.Sum / n;
+    g.AvgV = average ? r.Sum / n : std::numeric_limits<double>::quiet_NaN();
     g.MinGap = anyGap ? r.MinGap : 0;
     g.ReducedScale = columnScale;
     g.ReducedOffset = columnOffset;
@@ -299,7 +299,7 @@ void Finish(const TScanResult& r, int first, int last, double columnScale, doubl
 
 void ScanVisiblePoints(const Timestamp* times, const double* values, int first, int last,
                        double columnScale, double columnOffset, TGraphLayout& g,
-                       const TGraphSummary* summary)
+                       const TGraphSummary* summary, bool average)
 {
     constexpr int B = TGraphSummary::BLOCK;
     const TColumns cols(g, columnScale, columnOffset);
@@ -309,7 +309,8 @@ void ScanVisiblePoints(const Timestamp* times, const double* values, int first, 
     if (summary && last - first >= 4 * B &&
         static_cast<std::size_t>(last / B) < summary->Blocks().size()) {
         r = ScanBlocks(times, values, first, last, cols, summary->Blocks(), g);
-    } else if (last > first && ScanRisingPoints(times, values, first, last, cols, g, stats)) {
+    } else if (last > first && ScanRisingPoints(times, values, first, last, cols, g, stats,
+                                                  average)) {
         r.Sum = stats.Sum;
         r.MinV = stats.MinV;
         r.MaxV = stats.MaxV;
@@ -317,7 +318,7 @@ void ScanVisiblePoints(const Timestamp* times, const double* values, int first, 
     } else {
         r = ScanInTurn(times, values, first, last, cols, g);
     }
-    Finish(r, first, last, columnScale, columnOffset, g);
+    Finish(r, first, last, columnScale, columnOffset, g, average);
 }
 
 void ScanVisiblePointsInTurn(const Timestamp* times, const double* values, int first, int last,

@@ -18,13 +18,14 @@ class TGraphSummary;
 // in int range whatever the input.
 long long DeviceColumnOf(double x, double scale, double offset);
 
-// Sum, MinV, MaxV, MinGap, Runs and the reduced indices of the points
-// first..last (first <= last) into g, whose Plot, T0 and T1 must be set.
-// With the series' block summary most points are not read; the result is
-// the same but for the rounding of the sum, which is added up by blocks.
+// AvgV (when average, else not a number), MinV, MaxV, MinGap, Runs and the
+// reduced indices of the points first..last (first <= last) into g, whose
+// Plot, T0 and T1 must be set. With the series' block summary most points
+// are not read; the result is the same but for the rounding of the sum,
+// which is added up by blocks.
 void ScanVisiblePoints(const Timestamp* times, const double* values, int first, int last,
                        double columnScale, double columnOffset, TGraphLayout& g,
-                       const TGraphSummary* summary = nullptr);
+                       const TGraphSummary* summary = nullptr, bool average = true);
 
 // The same scan point by point, whatever the times do: the one a series
 // whose times fall back gets, and the measure of the faster ones.

@@ -109,3 +109,35 @@ TEST(GraphColumnScanTest, FindsWhatThePointByPointScanFinds)
         EXPECT_EQ(Bits(byColumns.MinGap), Bits(inTurn.MinGap));
     }
 }
+
+// Without the average line the points are not added up: everything else
+// the scan finds is the same, to the bit, on one thread or shared out.
+TEST(GraphColumnScanTest, WithoutTheAverageLineOnlyTheAverageIsLeftOut)
+{
+    const struct
+    {
+        const char* name;
+        TSeries series;
+    } cases[] = {
+        {"Short", NoisySeries(5000, 2, 3)},
+        {"SharedOut", NoisySeries(400000, 15, 4)},
+        {"Ragged", Ragged(300000, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGraphInput in = InputFor(c.series, {1095, 389});
+        const TGraphLayout with = ComputeGraphLayout(in, TFixedMetrics());
+        in.AverageLine = false;
+        const TGraphLayout without = ComputeGraphLayout(in, TFixedMetrics());
+        EXPECT_TRUE(std::isfinite(with.AvgV));
+        EXPECT_TRUE(std::isnan(without.AvgV));
+        EXPECT_EQ(without.Runs, with.Runs);
+        EXPECT_EQ(without.ReducedRunStarts, with.ReducedRunStarts);
+        EXPECT_EQ(without.ReducedIndices, with.ReducedIndices);
+        EXPECT_EQ(Bits(without.MinV), Bits(with.MinV));
+        EXPECT_EQ(Bits(without.MaxV), Bits(with.MaxV));
+        EXPECT_EQ(Bits(without.MinGap), Bits(with.MinGap));
+        EXPECT_EQ(Bits(without.VMin), Bits(with.VMin));
+        EXPECT_EQ(Bits(without.VMax), Bits(with.VMax));
+    }
+}
