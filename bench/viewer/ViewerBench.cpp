@@ -9,6 +9,7 @@
 // - PrintPageToPdf: the same plus the page sent to a PDF file.
 // Runs on Qt's offscreen platform, so no display is needed.
 
+#include "BenchCaptures.h"
 #include "GraphPrint.h"
 #include "GraphView_U.h"
 #include "PrintGraphCommand.h"
@@ -20,77 +21,19 @@
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 namespace {
 
 constexpr int ROWS = 1'000'000;
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-QTemporaryDir& Folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 const QString& CaptureFile()
 {
-    static const QString path = [] {
-        const QString file = Folder().filePath(QStringLiteral("million.csv"));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            std::abort();
-        QByteArray text("\xEF\xBB\xBF"
-                        "Date (UTC),Time (UTC),Raw SMH (dBm),Average (dBm)\r\n");
-        // Rows as the writer makes them, a row every 15 s from 2025-01-01
-        // (the calendar by hand: FormatDateTime a million times would
-        // take longer than the runs).
-        const std::int64_t day0 = ombrel::DateToDays(2025, 1, 1);
-        char row[64];
-        for (std::int64_t i = 0; i < ROWS; ++i) {
-            const std::int64_t secs = i * 15;
-            const ombrel::DateParts date = ombrel::DaysToDate(day0 + secs / 86400);
-            const int tod = static_cast<int>(secs % 86400);
-            const int tenths = static_cast<int>(i * 7919 % 400);
-            const int n =
-                std::snprintf(row, sizeof row, "%04d-%02d-%02d,%02d:%02d:%02d,-90,-%d.%d\r\n",
-                              date.year, date.month, date.day, tod / 3600, tod / 60 % 60, tod % 60,
-                              70 + tenths / 10, tenths % 10);
-            text.append(row, n);
-            if (text.size() > (1 << 22)) {
-                out.write(text);
-                text.clear();
-            }
-        }
-        out.write(text);
-        return file;
-    }();
+    static const QString path = BenchCapture(QStringLiteral("million.csv"), ROWS);
     return path;
-}
-
-void CloseAll()
-{
-    for (Tfrm_GraphView* viewer : Tfrm_GraphView::OpenViewers())
-        viewer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void OpenToFirstPicture(benchmark::State& state)
@@ -106,7 +49,7 @@ void OpenToFirstPicture(benchmark::State& state)
             QCoreApplication::processEvents();
         paints += counter.paints;
         state.PauseTiming();
-        CloseAll();
+        CloseAllViewers();
         state.ResumeTiming();
     }
     state.counters["paints_per_open"] =
@@ -130,7 +73,7 @@ void SpanOrStepRedraw(benchmark::State& state)
     }
     state.counters["paints_per_click"] =
         benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
-    CloseAll();
+    CloseAllViewers();
 }
 
 void PrintBitmap(benchmark::State& state)
@@ -144,7 +87,7 @@ void PrintBitmap(benchmark::State& state)
         benchmark::DoNotOptimize(bitmap.constBits());
     }
     state.counters["bmp_h"] = geometry.BmpH;
-    CloseAll();
+    CloseAllViewers();
 }
 
 void PrintPageToPdf(benchmark::State& state)
@@ -153,10 +96,10 @@ void PrintPageToPdf(benchmark::State& state)
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(Folder().filePath(QStringLiteral("page.pdf")));
+        printer.setOutputFileName(BenchFile(QStringLiteral("page.pdf")));
         ombrel::PrintGraphPage(printer, viewer->PreparePrint());
     }
-    CloseAll();
+    CloseAllViewers();
 }
 
 BENCHMARK(OpenToFirstPicture)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -9,6 +9,7 @@
 // - BM_DailyProfile: the whole capture folded onto one day in plot columns.
 // Runs on Qt's offscreen platform, so no display is needed.
 
+#include "BenchCaptures.h"
 #include "GraphDailyProfile.h"
 #include "GraphStatistics.h"
 #include "GraphView_U.h"
@@ -19,11 +20,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -31,49 +30,10 @@ constexpr int ROWS = 10'000'000;
 constexpr int PLOT_WIDTH = 1095;
 constexpr int PLOT_HEIGHT = 389;
 
-QTemporaryDir& Folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 const QString& LongCapture()
 {
-    static const QString path = [] {
-        const QString file = Folder().filePath(QStringLiteral("ten-million.csv"));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            std::abort();
-        QByteArray text("\xEF\xBB\xBF"
-                        "Date (UTC),Time (UTC),Raw SMH (dBm),Average (dBm)\r\n");
-        const std::int64_t day0 = ombrel::DateToDays(2025, 1, 1);
-        char row[64];
-        for (std::int64_t i = 0; i < ROWS; ++i) {
-            const std::int64_t secs = i * 15;
-            const ombrel::DateParts date = ombrel::DaysToDate(day0 + secs / 86400);
-            const int tod = static_cast<int>(secs % 86400);
-            const int tenths = static_cast<int>(i * 7919 % 400);
-            const int n =
-                std::snprintf(row, sizeof row, "%04d-%02d-%02d,%02d:%02d:%02d,-90,-%d.%d\r\n",
-                              date.year, date.month, date.day, tod / 3600, tod / 60 % 60, tod % 60,
-                              70 + tenths / 10, tenths % 10);
-            text.append(row, n);
-            if (text.size() > (1 << 22)) {
-                out.write(text);
-                text.clear();
-            }
-        }
-        out.write(text);
-        return file;
-    }();
+    static const QString path = BenchCapture(QStringLiteral("ten-million.csv"), ROWS);
     return path;
-}
-
-void CloseAll()
-{
-    for (Tfrm_GraphView* viewer : Tfrm_GraphView::OpenViewers())
-        viewer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A viewer of the long capture with its plot at the benchmarks' size.
@@ -87,31 +47,17 @@ Tfrm_GraphView* OpenSized()
     return viewer;
 }
 
-class PaintWatch : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 void BM_OpenToFirstPaint(benchmark::State& state)
 {
     const QString& file = LongCapture();
     for (auto _ : state) {
         Tfrm_GraphView* viewer = Tfrm_GraphView::OpenFile(file, 0);
-        PaintWatch watch;
+        PaintCounter watch;
         viewer->Graph_pbx->installEventFilter(&watch);
         for (int spins = 0; watch.paints == 0 && spins < 1000; ++spins)
             QCoreApplication::processEvents();
         state.PauseTiming();
-        CloseAll();
+        CloseAllViewers();
         state.ResumeTiming();
     }
     state.counters["rows"] = ROWS;
@@ -131,7 +77,7 @@ void BM_PointerMove(benchmark::State& state)
         x = x >= PLOT_WIDTH - 100 ? 100 : x + 7;
     }
     state.counters["picture_draws"] = viewer->Plot().PictureDraws() - draws;
-    CloseAll();
+    CloseAllViewers();
 }
 
 void BM_ZoomStep(benchmark::State& state)
@@ -153,7 +99,7 @@ void BM_ZoomStep(benchmark::State& state)
         else if (depth == 0)
             in = true;
     }
-    CloseAll();
+    CloseAllViewers();
 }
 
 void BM_Statistics(benchmark::State& state)
@@ -165,7 +111,7 @@ void BM_Statistics(benchmark::State& state)
             viewer->Times(), viewer->Values(), 0, viewer->Count() - 1, -80.0, usual);
         benchmark::DoNotOptimize(s.Median);
     }
-    CloseAll();
+    CloseAllViewers();
 }
 
 BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -185,7 +131,7 @@ void BM_DailyProfile(benchmark::State& state)
             viewer->Times(), viewer->Values(), 0, viewer->Count() - 1, PLOT_WIDTH);
         benchmark::DoNotOptimize(profile.Median.data());
     }
-    CloseAll();
+    CloseAllViewers();
 }
 
 BENCHMARK(BM_DailyProfile)->Unit(benchmark::kMillisecond);
