@@ -3,7 +3,10 @@
 #include "Registry.h"
 #include "SettingsKey.h"
 
+#include <QRandomGenerator>
 #include <QString>
+
+#include <array>
 
 namespace ombrel {
 
@@ -15,6 +18,15 @@ QString Name(const char16_t* name)
 }
 
 } // namespace
+
+QByteArray MakeWebPageKey()
+{
+    std::array<quint32, 8> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    const QByteArray bytes(reinterpret_cast<const char*>(words.data()),
+                           static_cast<qsizetype>(words.size() * sizeof(quint32)));
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
 
 void ReadWebPageChoice(const TRegistry& reg, WebPageChoice& choice)
 {

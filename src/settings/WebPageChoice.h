@@ -29,6 +29,10 @@ struct WebPageChoice
     bool operator==(const WebPageChoice&) const = default;
 };
 
+// A new access key: 256 bits from the system's random source, as
+// base64url text without padding (43 characters), safe in a query string.
+QByteArray MakeWebPageKey();
+
 // The values present in an open key replace those of choice; a mode that is
 // not 0, 1 or 2 reads as Off, a port outside 1..65535 as the default.
 void ReadWebPageChoice(const TRegistry& reg, WebPageChoice& choice);
