@@ -45,9 +45,9 @@ void Tfrm_GraphView::BuildAnalysis()
     exportMenu->addSeparator();
     connect(exportMenu->addAction(QStringLiteral("&Overlay Capture...")), &QAction::triggered, this,
             &Tfrm_GraphView::OverlayCapture_click);
-    QAction* align = exportMenu->addAction(QStringLiteral("Align Overlay by &Start"));
-    align->setCheckable(true);
-    connect(align, &QAction::toggled, this, &Tfrm_GraphView::SetOverlayAlignByStart);
+    AlignOverlay_act = exportMenu->addAction(QStringLiteral("Align Overlay by &Start"));
+    AlignOverlay_act->setCheckable(true);
+    connect(AlignOverlay_act, &QAction::toggled, this, &Tfrm_GraphView::SetOverlayAlignByStart);
     connect(exportMenu->addAction(QStringLiteral("Remove Overla&y")), &QAction::triggered, this,
             &Tfrm_GraphView::RemoveOverlay);
     Export_btn->setMenu(exportMenu);

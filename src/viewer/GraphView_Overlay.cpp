@@ -9,7 +9,9 @@
 #include "TGraphBox.h"
 #include "ViewerOverlay.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -39,12 +41,13 @@ bool Tfrm_GraphView::LoadOverlay(const QString& path)
     case ombrel::CaptureReadStatus::Ok:
         break;
     }
-    const bool byStart = FOverlay && FOverlay->AlignByStart;
     FOverlay = std::make_unique<TViewerOverlay>();
     FOverlay->FileName = path;
     FOverlay->Times = std::move(read.points.times);
     FOverlay->Values = std::move(read.points.values);
-    FOverlay->AlignByStart = byStart;
+    // The menu's tick is the choice, also when it was made before any
+    // overlay was loaded.
+    FOverlay->AlignByStart = AlignOverlay_act->isChecked();
     ++m_overlayGeneration;
     LayOut();
     GraphChanged();
@@ -53,9 +56,15 @@ bool Tfrm_GraphView::LoadOverlay(const QString& path)
 
 void Tfrm_GraphView::SetOverlayAlignByStart(bool byStart)
 {
+    if (AlignOverlay_act->isChecked() != byStart) {
+        const QSignalBlocker quiet(AlignOverlay_act);
+        AlignOverlay_act->setChecked(byStart);
+    }
     if (!FOverlay || FOverlay->AlignByStart == byStart)
         return;
-    FOverlay->AlignByStart = byStart;
+    // The menu's tick is the choice, also when it was made before any
+    // overlay was loaded.
+    FOverlay->AlignByStart = AlignOverlay_act->isChecked();
     ++m_overlayGeneration;
     GraphChanged();
 }

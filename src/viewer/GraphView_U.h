@@ -25,6 +25,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QPainter;
 class QPrinter;
+class QAction;
 class QPushButton;
 class QRectF;
 class TGraphBox;
@@ -145,6 +146,9 @@ public:
     QPushButton* ZoomOut_btn = nullptr;
     QPushButton* Statistics_btn = nullptr;
     QPushButton* Export_btn = nullptr;
+    // Tools > Align Overlay by Start: the viewer's choice, kept across
+    // overlays loaded, removed and loaded again.
+    QAction* AlignOverlay_act = nullptr;
     QPushButton* Profile_btn = nullptr;
     ViewerStatisticsPanel* Statistics_pnl = nullptr;
     ViewerScaleControls* Scale_ctl = nullptr;

@@ -379,6 +379,37 @@ TEST_F(ViewerReadingTest, AnOverlayAlignedByClockOrByStartWithItsOwnFigures)
     EXPECT_TRUE(viewer->Graph_pbx->grab().toImage() == alone);
 }
 
+// The menu's tick is the viewer's choice: ticked before any overlay is
+// loaded, the overlay comes in aligned by start, and stays so when it is
+// removed and loaded again; the tick follows a choice made elsewhere.
+TEST_F(ViewerReadingTest, AlignByStartTickedBeforeLoadingHoldsForEveryOverlay)
+{
+    Tfrm_GraphView* viewer = open();
+    ASSERT_NE(viewer, nullptr);
+    // A day later than the viewer's capture: by clock none of it is shown.
+    const QString later = path(QStringLiteral("later.csv"));
+    WriteCapture(later, ombrel::EncodeDateTime(2025, 2, 1, 12, 0, 0), 100, 15,
+                 [](int) { return -95.0; });
+    viewer->Statistics_btn->click();
+    ViewerStatisticsPanel* panel = viewer->Statistics_pnl;
+
+    viewer->AlignOverlay_act->trigger();
+    for (int load = 0; load < 2; ++load) {
+        dialogs.expectOpenFile(later);
+        viewer->OverlayCapture_click();
+        ASSERT_NE(viewer->Overlay(), nullptr);
+        EXPECT_TRUE(viewer->Overlay()->AlignByStart) << "load " << load;
+        EXPECT_EQ(panel->OverlayFigure(QStringLiteral("Points")), QStringLiteral("100"));
+        viewer->RemoveOverlay();
+    }
+
+    dialogs.expectOpenFile(later);
+    viewer->OverlayCapture_click();
+    viewer->SetOverlayAlignByStart(false);
+    EXPECT_FALSE(viewer->AlignOverlay_act->isChecked());
+    EXPECT_EQ(panel->OverlayFigure(QStringLiteral("Points")), QStringLiteral("0"));
+}
+
 } // namespace
 
 namespace {
