@@ -192,9 +192,14 @@ void LayoutLegend(const TGraphInput& in, const TGraphTextMetrics& m, TGraphLayou
     g.Swatch = QRectF(QPointF(x, y + 2 * s), QPointF(x + lineH - 2 * s, y + lineH));
     x += lineH + 4 * s;
 
+    // Where the last text laid out so far ends, and how many texts each
+    // value entry added: a narrow plot gives entries up from the end.
+    double textEnd = x;
+    std::vector<std::size_t> entryStarts;
     auto add = [&](const QString& text, TGraphFont font, TGraphColorRole color) {
         g.Legend.push_back({QPointF(x, y), text, font, color});
         x += m.Width(text, font);
+        textEnd = x;
     };
     auto entry = [&](const QString& caption, double value) {
         add(caption, TGraphFont::Label, &TGraphColors::Text);
@@ -205,8 +210,11 @@ void LayoutLegend(const TGraphInput& in, const TGraphTextMetrics& m, TGraphLayou
 
     add(QStringLiteral("RFI"), TGraphFont::Label, &TGraphColors::Text);
     x += 2 * lineH;
+    std::vector<double> entryEnds;
     if (g.N > 0) {
+        entryStarts.push_back(g.Legend.size());
         entry(QStringLiteral("Current: "), in.Values[in.Last]);
+        entryEnds.push_back(textEnd);
         if (in.AverageLine) {
             const double sampleY = y + lineH / 2;
             g.LegendAverageSample = {
@@ -214,13 +222,32 @@ void LayoutLegend(const TGraphInput& in, const TGraphTextMetrics& m, TGraphLayou
                 TGridLine{QPointF(x + 8 * s, sampleY), QPointF(x + 13 * s, sampleY),
                           &TGraphColors::Avg}};
             x += 17 * s;
+            entryStarts.push_back(g.Legend.size());
             entry(QStringLiteral("Average: "), g.AvgV);
+            entryEnds.push_back(textEnd);
         }
+        entryStarts.push_back(g.Legend.size());
         entry(QStringLiteral("Maximum: "), g.MaxV);
+        entryEnds.push_back(textEnd);
     }
+    // Texts laid over each other read as neither: on a plot too narrow for
+    // the whole row the note goes first, then the entries from the last,
+    // so that what is shown stays inside the plot's width. A row that fits
+    // is laid out exactly as it always was.
     const QString utc = QStringLiteral("Times in UTC");
-    g.Legend.push_back({QPointF(g.Plot.right() - m.Width(utc, TGraphFont::Label), y), utc,
-                        TGraphFont::Label, &TGraphColors::Sub});
+    const double utcX = g.Plot.right() - m.Width(utc, TGraphFont::Label);
+    if (textEnd + lineH <= utcX) {
+        g.Legend.push_back({QPointF(utcX, y), utc, TGraphFont::Label, &TGraphColors::Sub});
+    } else {
+        while (!entryEnds.empty() && entryEnds.back() > g.Plot.right()) {
+            g.Legend.resize(entryStarts.back());
+            // The average's sample goes with its entry.
+            if (in.AverageLine && entryStarts.size() == 2)
+                g.LegendAverageSample.clear();
+            entryStarts.pop_back();
+            entryEnds.pop_back();
+        }
+    }
     if (!in.Foot.isEmpty()) {
         g.Legend.push_back({QPointF(g.Plot.left(), y + lineH + 8 * s), in.Foot, TGraphFont::Label,
                             &TGraphColors::Muted});
