@@ -64,7 +64,11 @@ void AlertsView::render(const StationState& state)
         m_shownStatus = status;
         m_tray->setIcon(TrayIcon(status));
     }
-    m_tray->setToolTip(TrayToolTip(status, state));
+    // The station publishes every second (its clock); a tray hears of a
+    // new tooltip only when the words change.
+    const QString toolTip = TrayToolTip(status, state);
+    if (toolTip != m_tray->toolTip())
+        m_tray->setToolTip(toolTip);
 }
 
 } // namespace ombrel
