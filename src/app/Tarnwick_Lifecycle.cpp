@@ -41,6 +41,7 @@ Tfrm_framework::Tfrm_framework(QWidget* parent)
     BuildControls();
     ConnectHandlers();
     FormCreate();
+    StartAlerts();
 }
 
 void Tfrm_framework::ConnectHandlers()

@@ -7,6 +7,7 @@
 // window keeps only what is its own: the graph's visible window, the
 // settings it stores and its layout.
 
+#include "AlertsView.h"
 #include "Dialogs.h"
 #include "GraphSpanButtons.h"
 #include "MainWindowSettings.h"
@@ -211,6 +212,8 @@ private:
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();
+    // The tray icon and the desktop's notices of a lost link.
+    void StartAlerts();
 
     // Lifecycle steps.
     void FormCreate();
@@ -251,6 +254,8 @@ private:
     // The station's radio source, owned by the station (made first).
     ombrel::RadioSelector* m_radio = nullptr;
     std::unique_ptr<ombrel::Station> m_station;
+    // Goes before the station it watches.
+    std::unique_ptr<ombrel::AlertsView> m_alerts;
     ombrel::RadioChoice m_radioChoice;
     ombrel::StationState m_rendered;
     // The live graph's visible window and its buttons.

@@ -3,7 +3,8 @@
 // Settings never touch the user's own: Qt's test mode points the config
 // folder below the home folder, and the home folder is a temporary one of
 // this process, so test programs running at once do not share a store
-// either. Every test starts from an empty store, as on a first run.
+// either, and no desktop notice reaches the user's session bus. Every test
+// starts from an empty store, as on a first run.
 
 #include <QApplication>
 #include <QDir>
@@ -69,6 +70,10 @@ int main(int argc, char** argv)
             return 2;
         qputenv("OMBREL_TEST_HOME", QFile::encodeName(home->path()));
         qputenv("HOME", QFile::encodeName(home->path()));
+        // Nor do the program's desktop notices: the session bus is one that
+        // does not exist, unless a test starts its own.
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                "unix:path=" + QFile::encodeName(home->filePath(QStringLiteral("no-bus"))));
     }
     QStandardPaths::setTestModeEnabled(true);
     UseScreenOfSize(qEnvironmentVariable("OMBREL_TEST_SCREEN", QStringLiteral("1920x1080")));
