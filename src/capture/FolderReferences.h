@@ -13,7 +13,9 @@
 // "~user", a lone "$" or "%" and anything else are copied as they stand.
 // A result that is no absolute path is taken under the home folder (the
 // program may be started from any folder); separators are cleaned, a
-// trailing one dropped. An empty text stays empty: the designed folder.
+// trailing one dropped. Spaces around the text are dropped (a name pasted
+// from elsewhere), and a text of nothing else stays empty: the designed
+// folder.
 
 #include <QString>
 
