@@ -5,13 +5,16 @@
 #include "Tarnwick_U.h"
 
 #include "DesignedPlaces.h"
+#include "FolderReferences.h"
 #include "RadioSelector.h"
+#include "RunChoice.h"
 #include "ScreenFit.h"
 #include "Text.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +49,17 @@ void Tfrm_framework::LoadSettingsFromRegistry()
     if (error)
         throw *error;
     ApplyRadioChoice(ombrel::LoadRadioChoice());
+    ApplyCaptureFolder(false);
+}
+
+void Tfrm_framework::ApplyCaptureFolder(bool onlyWhenChanged)
+{
+    const QString typed = ombrel::LoadRunChoice().captureFolder;
+    if (onlyWhenChanged && typed == m_captureFolderChoice)
+        return;
+    m_captureFolderChoice = typed;
+    // Empty keeps the designed folder.
+    m_station->setCaptureFolder(QFile::encodeName(ombrel::ExpandFolderReferences(typed)));
 }
 
 void Tfrm_framework::ApplyRadioChoice(const ombrel::RadioChoice& choice)
@@ -157,6 +171,9 @@ void Tfrm_framework::EditSettings()
     // A link that is wanted moves to the radio now chosen.
     if (radioChanged || (hostChanged && m_radioChoice.kind == ombrel::RadioKind::K4))
         m_station->HostChanged();
+    // The dialog stores the capture folder itself; the next capture goes
+    // there (a running one keeps its folder).
+    ApplyCaptureFolder(true);
     if (edited->storeError)
         throw *edited->storeError;
 }

@@ -5,6 +5,7 @@
 #include "Tarnwick_U.h"
 
 #include "CaptureFileName.h"
+#include "RunChoice.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,15 @@ void Tfrm_framework::bBeginCaptureClick()
     // box lost the focus to the button.
     seHowLong->interpretText();
     Additionaldata->setText(ombrel::CutNamingData(Additionaldata->text()));
+    // A capture begun by the button keeps one file unless the user chose a
+    // file a day; a settings store that cannot be read keeps one file.
+    bool daily = false;
+    try {
+        daily = ombrel::DailyFilesFor(ombrel::LoadRunChoice(), false);
+    } catch (const ombrel::ERegistryException& error) {
+        ombrel::CurrentDialogs().plain(QString::fromUtf8(error.what()));
+    }
+    m_station->setDailyFiles(daily);
     m_station->bBeginCaptureClick(Additionaldata->text(), seHowLong->value());
 }
 

@@ -13,9 +13,9 @@
 #include "MainWindowSettings.h"
 #include "RadioChoice.h"
 #include "Station.h"
+#include "StationLamp.h"
 #include "StationPrompts.h"
 #include "StationState.h"
-#include "StationLamp.h"
 #include "WholeNumberSpinBox.h"
 
 #include <QByteArray>
@@ -228,6 +228,9 @@ private:
     // The radio the station reads from now on, and the controls that show
     // it: the host and port for the K4, the rig's name for Hamlib.
     void ApplyRadioChoice(const ombrel::RadioChoice& choice);
+    // The capture folder stored in the settings, expanded, for the station;
+    // at Edit > Settings only when the stored text changed.
+    void ApplyCaptureFolder(bool onlyWhenChanged);
     // Hands the stored bounds to the placer, which brings them onto a
     // monitor, frame included.
     void LoadWindowBounds(const ombrel::MainWindowSettings& stored);
@@ -257,6 +260,8 @@ private:
     // Goes before the station it watches.
     std::unique_ptr<ombrel::AlertsView> m_alerts;
     ombrel::RadioChoice m_radioChoice;
+    // The stored capture folder, as typed, last given to the station.
+    QString m_captureFolderChoice;
     ombrel::StationState m_rendered;
     // The live graph's visible window and its buttons.
     std::unique_ptr<ombrel::GraphSpanButtons> m_spanButtons;

@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace ombrel {
@@ -74,6 +76,26 @@ std::optional<QString> MakeCaptureFolder(const QByteArray& folder)
     if (error)
         return QString::fromStdString(error.message());
     return std::nullopt;
+}
+
+std::optional<QString> PrepareCaptureFolder(const QByteArray& folder)
+{
+    if (std::optional<QString> failure = MakeCaptureFolder(folder))
+        return failure;
+    // Creating a file needs both the right to write and to search the folder.
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return QString::fromStdString(std::system_category().message(errno));
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> FreeBytesAt(const QByteArray& folder)
+{
+    struct statvfs info
+    {
+    };
+    if (folder.isEmpty() || ::statvfs(folder.constData(), &info) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
 }
 
 } // namespace ombrel

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace ombrel {
@@ -47,5 +48,20 @@ bool IsWritableFolder(const QByteArray& folder);
 // afterwards, the system's reason otherwise.
 std::optional<QString> MakeCaptureFolder(const QString& folder);
 std::optional<QString> MakeCaptureFolder(const QByteArray& folder);
+
+// Makes folder when it is missing and checks that this user may create
+// files in it. Nothing when a capture file can be made there, the system's
+// reason otherwise.
+std::optional<QString> PrepareCaptureFolder(const QByteArray& folder);
+
+// Below this many bytes free (50 MB, decimal, as disks are sold) a capture
+// stops before its next row: the rows written so far stay whole, and the
+// system keeps room for everything else it must write.
+inline constexpr std::uint64_t MIN_CAPTURE_FREE_BYTES = 50ULL * 1000 * 1000;
+
+// The bytes this user may still fill on the file system that holds folder
+// (those kept back for the system administrator do not count); nothing when
+// the system cannot tell.
+std::optional<std::uint64_t> FreeBytesAt(const QByteArray& folder);
 
 } // namespace ombrel

@@ -89,6 +89,14 @@ void DecodeDateTime(Timestamp t, DateParts& date, TimeParts& time)
     time.msec = static_cast<int>(msOfDay % 1000);
 }
 
+std::int64_t DayNumberOf(Timestamp t)
+{
+    DateParts date;
+    TimeParts time;
+    DecodeDateTime(t, date, time);
+    return DateToDays(date.year, date.month, date.day);
+}
+
 namespace {
 void appendNumber(QString& out, int value, int width)
 {

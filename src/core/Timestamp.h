@@ -58,6 +58,10 @@ Timestamp EncodeDateTime(int year, int month, int day, int hour, int minute, int
 // 11:59:59 because of binary rounding).
 void DecodeDateTime(Timestamp t, DateParts& date, TimeParts& time);
 
+// The day number of t's date as DecodeDateTime rounds it: a moment a binary
+// fraction short of midnight belongs to the day its text shows.
+std::int64_t DayNumberOf(Timestamp t);
+
 // Formats with a pattern of the classic form: yyyy, yy, mm, dd, hh, nn, ss,
 // zzz, and literal text in double or single quotes, e.g.
 // yyyy"-"mm"-"dd","hh":"nn":"ss","  or  yyyymmdd"-"hhnnss"Z".

@@ -19,7 +19,9 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class StationTestPeer;
 
@@ -99,7 +101,18 @@ public:
     // the user's documents for an installed program, or the folder a test
     // chose.
     QByteArray CaptureFolder() const;
+    // A folder set here (the user's choice, or a test's) is made when a
+    // capture needs it; empty: the designed folder.
     void setCaptureFolder(const QByteArray& folder) { m_captureFolder = folder; }
+
+    // Whether the next capture begun moves to a new file at every midnight
+    // UTC; a running capture keeps the choice it began with.
+    void setDailyFiles(bool on) { m_dailyFilesNext = on; }
+
+    // The bytes free for the user where capture files go; nothing when the
+    // system cannot tell. The system's own answer unless a test sets one.
+    using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const QByteArray& folder)>;
+    void setFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
 
     // Timers, all on the station's thread.
     QTimer Poller;
@@ -133,13 +146,28 @@ private:
     void RefreshCountdown();
     // Shows the row of a closed period and appends it to the capture file;
     // a failed write ends the capture.
-    void WriteCaptureRow(const QString& sDataToWrite);
+    void WriteCaptureRow(const QString& sDataToWrite, Timestamp UtcNow);
     bool OpenCaptureFile(const QString& name);
+    // The message for a folder that cannot take capture files (made here
+    // when it is one made when needed); nothing when it can.
+    std::optional<QString> CaptureFolderFailure(const QByteArray& folder) const;
+    // True unless the disk of folder is known to have less room than a
+    // capture keeps free.
+    bool HasRoomAt(const QByteArray& folder) const;
+    // With daily files, a row of a new UTC day first moves the capture to
+    // a new file; false when that file could not be made (the capture then
+    // ended, its failure shown).
+    bool FollowUtcDay(Timestamp UtcNow);
+    // Ends a capture that cannot go on: the file closed, End Capture
+    // disabled, Begin Capture enabled while the link is up.
+    void StopCapture();
 
     std::unique_ptr<RadioSource> m_source;
     StationPrompts& m_prompts;
     const QByteArray m_programFolder;
     QByteArray m_captureFolder; // empty: the program's folder
+    FreeSpaceProbe m_freeSpace;
+    bool m_dailyFilesNext = false;
     QString m_hostText;
     QString m_portText;
 
@@ -161,6 +189,14 @@ private:
     QString FsFilePath;
     QString FsDTG;
     bool FFileWrite = false;
+    // What names the running capture's next file: a file a day or not, the
+    // naming data, the frequency at Begin Capture (for a day on which the
+    // radio reports none), the UTC day and folder of the open file.
+    bool m_dailyFiles = false;
+    QString m_namingData;
+    std::int64_t m_beginFreqHz = 0;
+    std::int64_t m_fileDay = 0;
+    QByteArray m_fileFolder;
     // The running period: its count, total, start tick and the last average.
     TIntegrator FIntegrator;
     // The open capture file; null while none is open.

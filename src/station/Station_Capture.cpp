@@ -1,37 +1,21 @@
 // The station's capture control and integrator: Begin and End Capture,
 // closing the capture file, Clear, the period close of the integration
 // timer (which also feeds the live series) and the integrator steps the
-// poller tick runs.
+// poller tick runs. The file itself is in Station_CaptureFile.cpp.
 
 #include "Station.h"
 
 #include "CaptureFileName.h"
 #include "CaptureFileWriter.h"
-#include "CaptureFolder.h"
 #include "CaptureRow.h"
 #include "Clock.h"
 #include "Numbers.h"
 #include "StationPrompts.h"
 #include "Text.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLocale>
 
 namespace ombrel {
-
-QByteArray Station::CaptureFolder() const
-{
-    if (!m_captureFolder.isEmpty())
-        return m_captureFolder;
-    // A program folder the user can write keeps the captures beside the
-    // executable, named by its own bytes; an installed program's folder
-    // belongs to the system, so its captures go to the user's documents.
-    if (IsWritableFolder(m_programFolder))
-        return m_programFolder;
-    return QFile::encodeName(
-        ChooseCaptureFolder(CapturePlacesFor(QFile::decodeName(m_programFolder))));
-}
 
 void Station::bBeginCaptureClick(const QString& namingData, qint32 periodSeconds)
 {
@@ -43,7 +27,8 @@ void Station::bBeginCaptureClick(const QString& namingData, qint32 periodSeconds
     if (!ConfirmClearGraph())
         return;
 
-    QString name = ProposedCaptureFileName(NowUTC(), m_source->frequencyHz(), namingData);
+    const Timestamp beginUtc = NowUTC();
+    QString name = ProposedCaptureFileName(beginUtc, m_source->frequencyHz(), namingData);
     if (!SafeFileNamePart(namingData).isEmpty()) {
         publish();
         const std::optional<QString> typed =
@@ -77,6 +62,12 @@ void Station::bBeginCaptureClick(const QString& namingData, qint32 periodSeconds
         return;
     }
     FFileWrite = true;
+    // A file a day or one for the whole capture, as chosen when it began;
+    // the next day's file is named from the same naming data.
+    m_dailyFiles = m_dailyFilesNext;
+    m_namingData = namingData;
+    m_beginFreqHz = m_source->frequencyHz();
+    m_fileDay = DayNumberOf(beginUtc);
 
     // The first period starts now, with a full interval.
     DisableTimer(UserTimer);
@@ -85,31 +76,6 @@ void Station::bBeginCaptureClick(const QString& namingData, qint32 periodSeconds
     FIntegrator.beginCapture(TickCount());
     publish();
     Q_EMIT savePoint();
-}
-
-bool Station::OpenCaptureFile(const QString& name)
-{
-    // The file is opened by the folder's own bytes; the texts are for
-    // showing only, and lose a name that is no valid text.
-    const QByteArray folder = CaptureFolder();
-    FsFilePath = QDir::toNativeSeparators(QFile::decodeName(folder));
-    FsFileName = CaptureFilePath(FsFilePath, name);
-    m_state.fileName = name;
-
-    CloseCaptureFile();
-
-    QString error;
-    // The documents folder of an installed program is made when first
-    // needed; the program's own folder is never made.
-    const bool inDocuments = m_captureFolder.isEmpty() && folder != m_programFolder;
-    if (const std::optional<QString> failure =
-            inDocuments ? MakeCaptureFolder(folder) : std::nullopt)
-        error = *failure;
-    else
-        FLogWriter = CaptureFileWriter::create(CaptureFileNativePath(folder, name), error);
-    if (!FLogWriter)
-        tell(&StationPrompts::plain, QStringLiteral("Failed to create log file: ") + error);
-    return FLogWriter != nullptr;
 }
 
 void Station::bEndCaptureClick()
@@ -169,25 +135,8 @@ void Station::UserTimerTimer()
     // cannot be written.
     if (closed.FinalIntervalAverage)
         AddGraphPoint(UtcNow, *closed.FinalIntervalAverage);
-    WriteCaptureRow(CaptureRowText(UtcNow, FsNewSMH, closed.FinalIntervalAverage));
+    WriteCaptureRow(CaptureRowText(UtcNow, FsNewSMH, closed.FinalIntervalAverage), UtcNow);
     publish();
-}
-
-void Station::WriteCaptureRow(const QString& sDataToWrite)
-{
-    // Shown before the write is tried, so a failed row can still be read.
-    m_state.writtenRow = sDataToWrite;
-    if (!FLogWriter)
-        return;
-    QString error;
-    if (FLogWriter->writeLine(sDataToWrite, error))
-        return;
-    CloseCaptureFile();
-    m_state.canEndCapture = false;
-    m_state.canBeginCapture = FbConnectionStatus;
-    tell(&StationPrompts::plain,
-         QStringLiteral("Writing to the capture file failed; capture stopped.\r\r") + FsFileName +
-             QStringLiteral("\r") + error);
 }
 
 void Station::AddGraphPoint(Timestamp time, double value)

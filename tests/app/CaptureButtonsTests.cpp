@@ -86,8 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"BeginCannotCreateTheFile",
                                  [](T& t) {
                                      t.pollRadio();
+                                     // A folder under a file cannot be made.
+                                     QFile file(t.captureDir.filePath(QStringLiteral("file")));
+                                     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                                     file.close();
                                      t.peer->setCaptureFolder(
-                                         t.captureDir.filePath(QStringLiteral("missing")));
+                                         t.captureDir.filePath(QStringLiteral("file/missing")));
                                      t.dialogs.expect(BoxKind::Plain);
                                      t.w->bBeginCapture->click();
                                  },

@@ -205,6 +205,8 @@ struct CreateFailure
     bool fullDisk;
     // What the capture folder holds afterwards: what was there before.
     QStringList filesAfter;
+    // The folder itself fails: its path is given with the reason.
+    bool folderFault = false;
 };
 
 void PrintTo(const CreateFailure& c, std::ostream* os)
@@ -237,7 +239,11 @@ TEST_P(CreateFailureTest, SaysWhyAndLeavesNoCapture)
 
     ASSERT_EQ(dialogs.boxes().size(), 1u);
     EXPECT_EQ(dialogs.boxes()[0].text,
-              QStringLiteral("Failed to create log file: ") + SystemErrorText(c.error));
+              QStringLiteral("Failed to create log file: ") +
+                  (c.folderFault
+                       ? QStringLiteral("the folder cannot be written.\r\r") + folder + u'\r'
+                       : QString()) +
+                  SystemErrorText(c.error));
     EXPECT_TRUE(w->bBeginCapture->isEnabled());
     EXPECT_FALSE(w->bEndCapture->isEnabled());
     EXPECT_FALSE(peer->captureOpen());
@@ -262,11 +268,18 @@ const QString CAPTURE_NAME = QStringLiteral("20250131-123456Z-14Mhz.csv");
 INSTANTIATE_TEST_SUITE_P(
     Places, CreateFailureTest,
     ::testing::Values(
-        CreateFailure{"MissingFolder",
-                      ENOENT,
-                      [](const QString& folder) { return folder + QStringLiteral("/gone"); },
+        // A missing folder is made; one under a file cannot be.
+        CreateFailure{"FolderUnderAFile",
+                      ENOTDIR,
+                      [](const QString& folder) {
+                          QFile file(folder + QStringLiteral("/file"));
+                          if (file.open(QIODevice::WriteOnly))
+                              file.close();
+                          return folder + QStringLiteral("/file/captures");
+                      },
                       false,
-                      {}},
+                      {},
+                      true},
         // A failed start leaves no empty file behind ...
         CreateFailure{"FullDisk", EFBIG, [](const QString& folder) { return folder; }, true, {}},
         // ... but never removes one that was there before.

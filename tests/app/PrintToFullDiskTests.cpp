@@ -7,6 +7,7 @@
 // or by a 64 KiB file system of the test's own where one can be mounted.
 
 #include "CaptureTestSupport.h"
+#include "SmallFileSystem.h"
 #include "ViewerTestSupport.h"
 
 #include "GraphView_U.h"
@@ -21,35 +22,9 @@
 #include <stdexcept>
 #include <string>
 
-#include <sys/mount.h>
-
 using namespace apptest;
 
 namespace {
-
-// A folder of 64 KiB: a tmpfs mounted on a new folder, gone with it.
-class SmallFileSystem
-{
-public:
-    explicit SmallFileSystem(const QString& folder) : m_folder(QFile::encodeName(folder))
-    {
-        m_mounted =
-            QDir().mkpath(folder) && ::mount("tmpfs", m_folder.constData(), "tmpfs",
-                                             MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
 
 enum class Full
 {
@@ -90,7 +65,7 @@ protected:
             limit = std::make_unique<ombrel::test::FileSizeLimit>(64 * 1024);
             return limit->ok() ? std::optional<int>(EFBIG) : std::nullopt;
         }
-        disk = std::make_unique<SmallFileSystem>(folder);
+        disk = std::make_unique<ombrel::test::SmallFileSystem>(folder, "size=64k");
         return disk->mounted() ? std::optional<int>(ENOSPC) : std::nullopt;
     }
 
@@ -129,7 +104,7 @@ protected:
 
     Tfrm_GraphView* viewer = nullptr;
     std::unique_ptr<ombrel::test::FileSizeLimit> limit;
-    std::unique_ptr<SmallFileSystem> disk;
+    std::unique_ptr<ombrel::test::SmallFileSystem> disk;
 };
 
 TEST_P(PrintToFullDiskTest, SaysSoAndLeavesNoBrokenFile)

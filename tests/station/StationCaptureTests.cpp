@@ -3,7 +3,7 @@
 // link that does not end the capture, the shutdown, and the failures of
 // the capture file.
 
-#include "StationFixture.h"
+#include "CaptureSteps.h"
 
 #include "CaptureFileReader.h"
 #include "FileSizeLimit.h"
@@ -12,67 +12,14 @@
 #include <QFile>
 
 #include <cerrno>
-#include <system_error>
 
 using namespace stationtest;
 
 namespace {
 
-const QByteArray CAPTURE_FILE_START =
-    QByteArrayLiteral("\xEF\xBB\xBF"
-                      "Date (UTC),Time (UTC),Raw SMH (dBm),Average (dBm)\r\n");
 const QString CAPTURE_NAME = QStringLiteral("20250131-123456Z-14Mhz.csv");
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<cannot open>");
-    return file.readAll();
-}
-
-QString SystemErrorText(int err)
-{
-    return QString::fromStdString(std::system_category().message(err));
-}
-
-class StationCaptureTest : public StationFixture
-{
-protected:
-    StationCaptureTest()
-    {
-        QObject::connect(station.get(), &ombrel::Station::graphPointAdded,
-                         [this](ombrel::Timestamp, double value) { points.push_back(value); });
-    }
-
-    // Start Poller, and wait until the radio's frequency is known.
-    void pollRadio()
-    {
-        startPolling();
-        ASSERT_TRUE(WaitUntil([&] { return peer->frequencyHz() == 14074000; }));
-    }
-    void begin(qint32 periodSeconds = 2)
-    {
-        station->bBeginCaptureClick(QString(), periodSeconds);
-        ASSERT_TRUE(peer->captureOpen());
-    }
-    // One high-resolution reply as the radio sends it, taken by the next
-    // poller tick.
-    void reading(const char* smh)
-    {
-        peer->raiseData(QByteArray("SMH") + smh + ';');
-        station->PollerTimer();
-    }
-    // Ends the period now; the row it showed.
-    QString closePeriod()
-    {
-        station->UserTimerTimer();
-        return state().writtenRow;
-    }
-    QString capturePath() const { return captureDir.filePath(state().fileName); }
-
-    std::vector<double> points;
-};
+using StationCaptureTest = CaptureStepsFixture;
 
 } // namespace
 
@@ -154,6 +101,8 @@ struct CreateFailure
     QString (*prepare)(const QString& folder);
     bool fullDisk;
     int error;
+    // The folder itself fails: its path is given with the reason.
+    bool folderFault;
 };
 
 class StationCreateFailureTest : public StationCaptureTest,
@@ -165,7 +114,8 @@ TEST_P(StationCreateFailureTest, SaysWhyAndLeavesNoCapture)
 {
     pollRadio();
     const CreateFailure& c = GetParam();
-    peer->setCaptureFolder(c.prepare(captureDir.path()));
+    const QString folder = c.prepare(captureDir.path());
+    peer->setCaptureFolder(folder);
     prompts.expect(PromptKind::Plain);
     {
         std::optional<ombrel::test::FileSizeLimit> limit;
@@ -177,7 +127,11 @@ TEST_P(StationCreateFailureTest, SaysWhyAndLeavesNoCapture)
     }
     ASSERT_EQ(prompts.prompts().size(), 1u);
     EXPECT_EQ(prompts.prompts()[0].text,
-              QStringLiteral("Failed to create log file: ") + SystemErrorText(c.error));
+              QStringLiteral("Failed to create log file: ") +
+                  (c.folderFault
+                       ? QStringLiteral("the folder cannot be written.\r\r") + folder + u'\r'
+                       : QString()) +
+                  SystemErrorText(c.error));
     EXPECT_FALSE(peer->captureOpen());
     EXPECT_FALSE(peer->writerOpen());
     EXPECT_FALSE(state().capturing);
@@ -188,16 +142,22 @@ TEST_P(StationCreateFailureTest, SaysWhyAndLeavesNoCapture)
     EXPECT_TRUE(state().writtenRow.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, StationCreateFailureTest,
-    ::testing::Values(
-        CreateFailure{"MissingFolder",
-                      [](const QString& folder) { return folder + QStringLiteral("/gone"); }, false,
-                      ENOENT},
-        CreateFailure{"DiskFull", [](const QString& folder) { return folder; }, true, EFBIG}),
-    [](const ::testing::TestParamInfo<CreateFailure>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Failures, StationCreateFailureTest,
+                         ::testing::Values(
+                             // A missing folder is made; one under a file cannot be.
+                             CreateFailure{"FolderUnderAFile",
+                                           [](const QString& folder) {
+                                               QFile file(folder + QStringLiteral("/file"));
+                                               if (file.open(QIODevice::WriteOnly))
+                                                   file.close();
+                                               return folder + QStringLiteral("/file/captures");
+                                           },
+                                           false, ENOTDIR, true},
+                             CreateFailure{"DiskFull", [](const QString& folder) { return folder; },
+                                           true, EFBIG, false}),
+                         [](const ::testing::TestParamInfo<CreateFailure>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(StationCaptureTest, ARowThatCannotBeWrittenStopsTheCapture)
 {
