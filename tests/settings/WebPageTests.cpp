@@ -25,7 +25,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +50,11 @@ struct ModeCase
     bool code;
     bool newKey;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << "mode " << static_cast<int>(c.mode) << (c.networkAddress ? " on a network" : " alone");
+}
 
 class WebPageModeTest : public ::testing::TestWithParam<ModeCase>
 {
@@ -131,6 +141,35 @@ TEST(WebPage, AKeyIsMadeOnceWhenOtherDevicesAreFirstChosen)
     // A stored key is the one used.
     page.setWebPageChoice(WebPageChoice{WebPageMode::Network, 8273, kKeyA});
     EXPECT_EQ(page.webPageChoice().key, kKeyA);
+}
+
+TEST(WebPage, KeyboardReachesEveryControlInOrder)
+{
+    const ScopedNetworkAddress network(QStringLiteral("192.0.2.7"));
+    TfrmSettings dialog(nullptr);
+    WebPagePanel& page = *dialog.Web_pnl;
+    page.setWebPageChoice(WebPageChoice{WebPageMode::Network, 8273, kKeyA});
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.Pages_tab->setCurrentWidget(dialog.WebPage_scr);
+    page.Network_rad->setFocus();
+    // The mode's buttons are one stop, moved between with the arrows.
+    QTest::keyClick(page.Network_rad, Qt::Key_Up);
+    EXPECT_TRUE(page.Local_rad->isChecked());
+    EXPECT_TRUE(page.NewKey_btn->isHidden());
+    QTest::keyClick(page.Local_rad, Qt::Key_Down);
+    EXPECT_TRUE(page.Network_rad->isChecked());
+    const QWidget* expected[] = {page.Port_sed, page.Address_txt, page.NewKey_btn,
+                                 dialog.Cancel_btn, dialog.Save_btn};
+    for (const QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
+    }
+    // The address can be selected and copied from the keyboard.
+    EXPECT_TRUE(page.Address_txt->isReadOnly());
+    EXPECT_TRUE(page.Address_txt->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    EXPECT_EQ(page.Code_img->accessibleName(), QStringLiteral("QR code of the page's address"));
 }
 
 class WebPageStoreTest : public ::testing::Test
