@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -179,9 +180,15 @@ void TfrmSettings::FitPages()
     const int designedHeight = Pages_tab->tabBar()->sizeHint().height() + page.height() + buttons;
     // A screen too small for the designed size scrolls the page shown; the
     // buttons stay in sight.
-    const QSize fitted =
-        ombrel::FitClientSize(page.width(), designedHeight, QSize(px(200), 2 * buttons),
-                              ombrel::WorkAreaOf(this), ombrel::FrameMarginsOf(this));
+    auto fit = [&](int width) {
+        return ombrel::FitClientSize(width, designedHeight, QSize(px(200), 2 * buttons),
+                                     ombrel::WorkAreaOf(this), ombrel::FrameMarginsOf(this));
+    };
+    QSize fitted = fit(page.width());
+    // A page that scrolls up and down needs room beside it for its scroll
+    // bar, or it would scroll sideways too.
+    if (fitted.height() < designedHeight)
+        fitted = fit(page.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     setFixedSize(fitted);
     Pages_tab->setGeometry(0, 0, fitted.width(), fitted.height() - buttons);
     Buttons_pnl->setGeometry(0, fitted.height() - buttons, fitted.width(), buttons);
