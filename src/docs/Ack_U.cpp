@@ -32,7 +32,7 @@ constexpr LicenceSection LICENCE_SECTIONS[] = {
      "PCRE2-BSD-3-clause.txt"},
     {"PCRE2 JIT compiler (sljit) - BSD licence (2-clause)", "PCRE2-sljit-BSD-2-clause.txt"},
     {"libtelnet - public domain dedication", "libtelnet-public-domain.txt"},
-    {"Hamlib - GNU Lesser General Public License, version 2.1", "LGPL-2.1.txt"},
+    {"Hamlib and libqrencode - GNU Lesser General Public License, version 2.1", "LGPL-2.1.txt"},
     {"Qt 6 and the GCC C++ run-time library - GNU General Public License, version 3", "GPL-3.txt"},
     {"GCC C++ run-time library - GCC Runtime Library Exception, version 3.1",
      "GCC-Runtime-Library-Exception-3.1.txt"},

@@ -154,6 +154,16 @@ std::optional<QString> QtDialogs::saveFile(QWidget* parent, const SaveFileReques
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> QtDialogs::chooseFolder(QWidget* parent, const QString& caption,
+                                               const QString& start)
+{
+    const QString chosen =
+        QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(chosen);
+}
+
 bool QtDialogs::printSetup(QWidget* parent, QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parent);

@@ -1,5 +1,6 @@
 #pragma once
-// Every message box, confirmation, input box, file-open and print dialog of
+// Every message box, confirmation, input box, file-open, folder and print
+// dialog of
 // the program goes through this one interface, so that tests can record each
 // box by kind and exact text and answer it from a script. Message texts use
 // single carriage returns as line breaks; the on-screen implementation turns
@@ -15,7 +16,8 @@ class QWidget;
 
 namespace ombrel {
 
-enum class BoxKind {
+enum class BoxKind
+{
     Plain,        // application title as caption, OK
     Warning,      // OK
     Information,  // OK
@@ -24,6 +26,7 @@ enum class BoxKind {
     OpenFile,     // file-open dialog
     Print,        // print setup dialog
     SaveFile,     // file-save dialog
+    ChooseFolder, // folder picker
 };
 
 struct OpenFileRequest
@@ -68,6 +71,17 @@ public:
         (void)request;
         return std::nullopt;
     }
+    // The chosen folder (it exists), nothing on Cancel; the picker starts
+    // in start, or where the platform likes when that is empty or missing.
+    // Dialogs that never pick answer Cancel.
+    virtual std::optional<QString> chooseFolder(QWidget* parent, const QString& caption,
+                                                const QString& start)
+    {
+        (void)parent;
+        (void)caption;
+        (void)start;
+        return std::nullopt;
+    }
 };
 
 // The boxes the user sees: modal, centred on the screen.
@@ -83,6 +97,8 @@ public:
     std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) override;
     bool printSetup(QWidget* parent, QPrinter& printer) override;
     std::optional<QString> saveFile(QWidget* parent, const SaveFileRequest& request) override;
+    std::optional<QString> chooseFolder(QWidget* parent, const QString& caption,
+                                        const QString& start) override;
 };
 
 // The dialogs in use: the on-screen ones unless a ScopedDialogs is alive.

@@ -88,7 +88,7 @@ void WriteMainWindowSettings(const MainWindowSettings& s)
 std::optional<EditedDefaults> EditSettingsDefaults(QWidget* parent, const QString& host,
                                                    qint32 period)
 {
-    EditedDefaults edited{host, period, RadioChoice{}, std::nullopt};
+    EditedDefaults edited{host, period, RadioChoice{}, std::nullopt, RunChoice{}, WebPageChoice{}};
     const QString defaultHost = QString::fromUtf16(REG_DEFAULT_HOST);
     const QString defaultInterval = QString::fromUtf16(REG_DEFAULT_INTERVAL);
     {
@@ -99,11 +99,14 @@ std::optional<EditedDefaults> EditSettingsDefaults(QWidget* parent, const QStrin
             if (reg.ValueExists(defaultInterval))
                 edited.period = reg.ReadInteger(defaultInterval);
             ReadRadioChoice(reg, edited.radio);
+            ReadRunChoice(reg, edited.run);
+            ReadWebPageChoice(reg, edited.web);
             reg.CloseKey();
         }
     }
 
-    if (!TfrmSettings::Execute(parent, edited.host, edited.period, edited.radio))
+    if (!TfrmSettings::Execute(parent, edited.host, edited.period, edited.radio, edited.run,
+                               edited.web))
         return std::nullopt;
 
     try {
@@ -112,6 +115,8 @@ std::optional<EditedDefaults> EditSettingsDefaults(QWidget* parent, const QStrin
             reg.WriteString(defaultHost, edited.host);
             reg.WriteInteger(defaultInterval, edited.period);
             WriteRadioChoice(reg, edited.radio);
+            WriteRunChoice(reg, edited.run);
+            WriteWebPageChoice(reg, edited.web);
             reg.CloseKey();
         }
     } catch (const ERegistryException& error) {

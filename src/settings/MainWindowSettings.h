@@ -6,6 +6,8 @@
 
 #include "RadioChoice.h"
 #include "Registry.h"
+#include "RunChoice.h"
+#include "WebPageChoice.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -44,8 +46,9 @@ MainWindowSettings ReadMainWindowSettings(std::optional<ERegistryException>& err
 void WriteMainWindowSettings(const MainWindowSettings& settings);
 
 // Edit > Settings: the dialog over the stored defaults (host and period
-// given when none are stored) and the radio chosen; on OK the new
-// defaults and radio, which are stored.
+// given when none are stored), the radio chosen, how the logger runs on its
+// own and the live web page; on OK the new values, which are stored. Those
+// who act on the running and web page values read them from the store.
 struct EditedDefaults
 {
     QString host;
@@ -53,6 +56,8 @@ struct EditedDefaults
     RadioChoice radio;
     // The values hold even when they could not be stored.
     std::optional<ERegistryException> storeError;
+    RunChoice run;
+    WebPageChoice web;
 };
 std::optional<EditedDefaults> EditSettingsDefaults(QWidget* parent, const QString& host,
                                                    qint32 period);

@@ -18,12 +18,14 @@
 #include "ViewerTestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -172,6 +174,44 @@ TEST_F(DISABLED_OnScaledScreen, EveryOtherWindowFits)
         }
         dialog->hide();
     }
+}
+
+// --- Run in a child process on a screen too small for the settings dialog. ---
+
+TEST(DISABLED_OnSmallScreen, SettingsPagesScrollUpAndDownWithTheButtonsInSight)
+{
+    TfrmSettings dialog(nullptr);
+    dialog.Radio_cmb->setCurrentIndex(1); // the rig's part makes the tallest page
+    dialog.show();
+    QCoreApplication::processEvents();
+    ExpectOnWorkArea(dialog, "settings");
+    for (QScrollArea* page : {dialog.RadioPage_scr, dialog.RunPage_scr, dialog.WebPage_scr}) {
+        dialog.Pages_tab->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(page->horizontalScrollBar()->isVisible());
+    }
+    for (const QPushButton* button : {dialog.Cancel_btn, dialog.Save_btn}) {
+        const QRect place(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog.rect().contains(place)) << button->text().toStdString();
+    }
+}
+
+TEST(SettingsOnSmallScreen, PagesScrollUpAndDownWithTheButtonsInSight)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    env.insert(QStringLiteral("OMBREL_TEST_SCREEN"), QStringLiteral("1366x768"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DISABLED_OnSmallScreen.*"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 // --- The parent side: one child per scale. ---

@@ -5,12 +5,18 @@
 #include "CaptureTestSupport.h"
 #include "Registry.h"
 #include "RegistryTestSupport.h"
+#include "RunChoicePanel.h"
 #include "SettingsDialogDriver.h"
 #include "SettingsForm.h"
+#include "WebPageAddress.h"
+#include "WebPagePanel.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace apptest;
@@ -155,6 +161,37 @@ TEST_F(EditSettingsTest, AStoreThatCannotBeWrittenStillUpdatesTheWindowAndSaysSo
               QStringLiteral("Failed to set data for 'DefaultHostAddress'"));
     EXPECT_EQ(w->HostAddress->text(), QStringLiteral("10.0.0.8"));
     EXPECT_EQ(w->seHowLong->value(), 33);
+}
+
+TEST_F(EditSettingsTest, TheRunningAndWebPageChoicesAreStoredOnSaveOnly)
+{
+    const ombrel::ScopedNetworkAddress network(QStringLiteral("192.0.2.7"));
+    auto choose = [&](bool save) {
+        SettingsDialogDriver driver([&](TfrmSettings& dialog) {
+            EXPECT_EQ(dialog.parentWidget(), w.get());
+            dialog.Run_pnl->Poll_chk->click();
+            dialog.Run_pnl->Capture_chk->click();
+            dialog.Run_pnl->Folder_edt->setText(QStringLiteral("/srv/noise"));
+            dialog.Web_pnl->Network_rad->click();
+            dialog.Web_pnl->Port_sed->setValue(20417);
+            (save ? dialog.Save_btn : dialog.Cancel_btn)->click();
+        });
+        w->MenuEditSettings->trigger();
+        ASSERT_TRUE(driver.ran());
+    };
+    choose(false);
+    EXPECT_FALSE(QFile::exists(StorePath()));
+    EXPECT_EQ(ombrel::LoadRunChoice(), ombrel::RunChoice{});
+
+    choose(true);
+    EXPECT_EQ(ombrel::LoadRunChoice(),
+              (ombrel::RunChoice{true, true, std::nullopt, QStringLiteral("/srv/noise")}));
+    const ombrel::WebPageChoice web = ombrel::LoadWebPageChoice();
+    EXPECT_EQ(web.mode, ombrel::WebPageMode::Network);
+    EXPECT_EQ(web.port, 20417);
+    EXPECT_EQ(web.key.size(), 43);
+    // Stored with the defaults, which the same save wrote.
+    EXPECT_EQ(storedDefaultHost(), w->HostAddress->text());
 }
 
 // The save points: Start Poller and Begin Capture once they succeeded, and

@@ -161,15 +161,17 @@ TEST(AcknowledgementText, PartsInTheirOrder)
     EXPECT_TRUE(lines[2].contains(u"software from other authors"));
     EXPECT_TRUE(lines[3].isEmpty());
 
-    EXPECT_EQ(NamedLibraries(notices),
-              (QStringList{QStringLiteral("Qt 6"), QStringLiteral("PCRE2"),
-                           QStringLiteral("libtelnet"), QStringLiteral("Hamlib"), CXX_RUNTIME}));
+    EXPECT_EQ(
+        NamedLibraries(notices),
+        (QStringList{QStringLiteral("Qt 6"), QStringLiteral("PCRE2"), QStringLiteral("libtelnet"),
+                     QStringLiteral("Hamlib"), QStringLiteral("libqrencode"), CXX_RUNTIME}));
     const QRegularExpression block(QStringLiteral(
         "\n\n[^\n]+ \\([^\n]+\\)\n[^\n]+\nLicence: [^\n]+ below\\)\\.\nhttps://[^\n]+"));
-    EXPECT_EQ(notices.count(block), 5);
+    EXPECT_EQ(notices.count(block), 6);
     for (const char* role : {"(user interface, timers, printing)", "(cleaning the radio's replies)",
                              "(the Telnet protocol)",
-                             "(rigs other than the K4, on their CAT ports or through a rigctld)"})
+                             "(rigs other than the K4, on their CAT ports or through a rigctld)",
+                             "(the QR code of the live web page's address)"})
         EXPECT_TRUE(notices.contains(QString::fromLatin1(role))) << role;
 
     // The credit comes last among the notices.
@@ -190,7 +192,7 @@ TEST(AcknowledgementText, PartsInTheirOrder)
         {"PCRE2 - ", "PCRE2-BSD-3-clause.txt"},
         {"PCRE2 JIT compiler (sljit) - ", "PCRE2-sljit-BSD-2-clause.txt"},
         {"libtelnet - ", "libtelnet-public-domain.txt"},
-        {"Hamlib - ", "LGPL-2.1.txt"},
+        {"Hamlib and libqrencode - ", "LGPL-2.1.txt"},
         {"Qt 6 and the GCC C++ run-time library - ", "GPL-3.txt"},
         {"GCC C++ run-time library - ", "GCC-Runtime-Library-Exception-3.1.txt"},
     };
@@ -257,6 +259,7 @@ TEST(AcknowledgementText, NamesExactlyTheLinkedLibraries)
         {"libpcre2-8.so", QStringLiteral("PCRE2")},
         {"libtelnet.so", QStringLiteral("libtelnet")},
         {"libhamlib.so", QStringLiteral("Hamlib")},
+        {"libqrencode.so", QStringLiteral("libqrencode")},
         {"libstdc++.so", CXX_RUNTIME},
         {"libgcc_s.so", CXX_RUNTIME},
         {"libc.so", QString()},

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,8 +44,19 @@ TEST(SettingsForm, WindowHasItsCaptionControlsAndOrder)
     TfrmSettings dialog(nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ombrel - Settings"));
     const double scale = dialog.logicalDpiX() / 96.0;
-    EXPECT_EQ(dialog.size(), QSize(qRound(380 * scale), qRound(180 * scale)));
+    EXPECT_EQ(dialog.width(), qRound(380 * scale));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()); // fixed border
+    // The designed controls on the first of three pages, the buttons below
+    // every page.
+    ASSERT_EQ(dialog.Pages_tab->count(), 3);
+    EXPECT_EQ(dialog.Pages_tab->tabText(0), QStringLiteral("&Radio"));
+    EXPECT_EQ(dialog.Pages_tab->tabText(1), QStringLiteral("R&unning"));
+    EXPECT_EQ(dialog.Pages_tab->tabText(2), QStringLiteral("Web pa&ge"));
+    EXPECT_EQ(dialog.Pages_tab->currentWidget(), dialog.RadioPage_scr);
+    EXPECT_TRUE(dialog.RadioPage_scr->widget()->isAncestorOf(dialog.Host_edt));
+    EXPECT_FALSE(dialog.Pages_tab->isAncestorOf(dialog.Save_btn));
+    EXPECT_GE(dialog.Buttons_pnl->y(), dialog.Pages_tab->geometry().bottom());
+
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(dialog.Host_lbl->text(), QStringLiteral("K4 IP address"));
@@ -66,6 +79,15 @@ TEST(SettingsForm, WindowHasItsCaptionControlsAndOrder)
     EXPECT_TRUE(dialog.Host_edt->hasFocus());
     QTest::keyClick(dialog.Host_edt, Qt::Key_Tab);
     EXPECT_TRUE(dialog.Interval_sed->hasFocus());
+
+    // Each page shows whole, without scrolling, on a screen as large as
+    // the test's.
+    for (QScrollArea* page : {dialog.RunPage_scr, dialog.WebPage_scr, dialog.RadioPage_scr}) {
+        dialog.Pages_tab->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+        EXPECT_GE(page->viewport()->height(), page->widget()->height());
+        EXPECT_GE(page->viewport()->width(), page->widget()->width());
+    }
 }
 
 struct AddressCase

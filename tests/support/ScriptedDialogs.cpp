@@ -24,6 +24,8 @@ const char* kindName(BoxKind kind)
         return "print";
     case BoxKind::SaveFile:
         return "save file";
+    case BoxKind::ChooseFolder:
+        return "choose folder";
     }
     return "?";
 }
@@ -105,6 +107,22 @@ std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const SaveFileRequest
 {
     m_saveRequests.push_back(request);
     Answer answer = record(BoxKind::SaveFile, request.title);
+    if (!answer.yes)
+        return std::nullopt;
+    return answer.text;
+}
+
+void ScriptedDialogs::expectChooseFolder(std::optional<QString> folderOrCancel)
+{
+    const bool ok = folderOrCancel.has_value();
+    m_script.push_back(Answer{BoxKind::ChooseFolder, ok, std::move(folderOrCancel)});
+}
+
+std::optional<QString> ScriptedDialogs::chooseFolder(QWidget*, const QString& caption,
+                                                     const QString& start)
+{
+    m_folderStarts.push_back(start);
+    Answer answer = record(BoxKind::ChooseFolder, caption);
     if (!answer.yes)
         return std::nullopt;
     return answer.text;

@@ -52,6 +52,11 @@ public:
     void expectSaveFile(std::optional<QString> pathOrCancel);
     const std::vector<SaveFileRequest>& saveFileRequests() const { return m_saveRequests; }
 
+    // A folder picker answered with folder, or cancelled without one.
+    void expectChooseFolder(std::optional<QString> folderOrCancel);
+    // The folder each picker started in, in order.
+    const std::vector<QString>& chooseFolderStarts() const { return m_folderStarts; }
+
     // Every file-open dialog asked for, in order.
     const std::vector<OpenFileRequest>& openFileRequests() const { return m_openRequests; }
 
@@ -68,6 +73,8 @@ public:
     std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) override;
     bool printSetup(QWidget* parent, QPrinter& printer) override;
     std::optional<QString> saveFile(QWidget* parent, const SaveFileRequest& request) override;
+    std::optional<QString> chooseFolder(QWidget* parent, const QString& caption,
+                                        const QString& start) override;
 
 private:
     Answer record(BoxKind kind, const QString& text, const QString& title = {});
@@ -77,6 +84,7 @@ private:
     std::vector<RecordedBox> m_boxes;
     std::vector<OpenFileRequest> m_openRequests;
     std::vector<SaveFileRequest> m_saveRequests;
+    std::vector<QString> m_folderStarts;
 };
 
 } // namespace ombrel::test
