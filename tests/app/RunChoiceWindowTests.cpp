@@ -7,9 +7,11 @@
 #include "Registry.h"
 #include "RunChoice.h"
 #include "SettingsDialogDriver.h"
+#include "RunChoicePanel.h"
 #include "SettingsForm.h"
 #include "SettingsKey.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <optional>
@@ -38,12 +40,12 @@ ombrel::RunChoice WithFolder(const QString& folder)
 class RunChoiceWindowTest : public CaptureFixture
 {
 protected:
-    // Edit > Settings; the store is changed while the dialog is open, as
-    // the dialog itself stores these values, then Save or Cancel.
-    void editSettings(const ombrel::RunChoice& stored, bool save)
+    // Edit > Settings: the folder typed into the dialog's box, then Save
+    // or Cancel.
+    void editSettings(const ombrel::RunChoice& typed, bool save)
     {
         SettingsDialogDriver driver([&](TfrmSettings& dialog) {
-            Store(stored);
+            dialog.Run_pnl->Folder_edt->setText(typed.captureFolder);
             (save ? dialog.Save_btn : dialog.Cancel_btn)->click();
         });
         w->MenuEditSettings->trigger();
