@@ -76,6 +76,10 @@ for pair in tarnwick:Tarnwick ombrel-k4sim:k4sim; do
     fail "$link resolves to '$(readlink -e "$link" || true)', not $target"
 done
 
+# The simulator's usage names it as the user typed it.
+got=$("$usr/bin/ombrel-k4sim" --help 2>&1 | head -n 1) || true
+[ "$got" = "Usage: ombrel-k4sim [options]" ] || fail "ombrel-k4sim --help begins '$got'"
+
 desktop="$usr/share/applications/$app_id.desktop"
 if [ -f "$desktop" ]; then
   report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
