@@ -21,15 +21,21 @@ void Tfrm_framework::bBeginCaptureClick()
     seHowLong->interpretText();
     Additionaldata->setText(ombrel::CutNamingData(Additionaldata->text()));
     // A capture begun by the button keeps one file unless the user chose a
-    // file a day; a settings store that cannot be read keeps one file.
-    bool daily = false;
+    // file a day.
+    m_station->setDailyFiles(DailyFilesChosen(false));
+    m_station->bBeginCaptureClick(Additionaldata->text(), seHowLong->value());
+}
+
+bool Tfrm_framework::DailyFilesChosen(bool atLaunch)
+{
+    // A settings store that cannot be read leaves the designed choice: a
+    // file a day for a capture started at launch, one file otherwise.
     try {
-        daily = ombrel::DailyFilesFor(ombrel::LoadRunChoice(), false);
+        return ombrel::DailyFilesFor(ombrel::LoadRunChoice(), atLaunch);
     } catch (const ombrel::ERegistryException& error) {
         ombrel::CurrentDialogs().plain(QString::fromUtf8(error.what()));
     }
-    m_station->setDailyFiles(daily);
-    m_station->bBeginCaptureClick(Additionaldata->text(), seHowLong->value());
+    return atLaunch;
 }
 
 void Tfrm_framework::Clear_btnClick()

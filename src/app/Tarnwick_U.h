@@ -165,6 +165,8 @@ public:
     void bEndCaptureClick() { m_station->bEndCaptureClick(); }
     // These two hand the controls' values to the station as well.
     void bBeginCaptureClick();
+    // The stored choice of a file per UTC day for a capture begun now.
+    bool DailyFilesChosen(bool atLaunch);
     void Clear_btnClick();
 
     // --- Live graph: its window over the station's series is the span
@@ -190,6 +192,17 @@ public:
     // passes the one opened there), each in a viewer of its own; the names
     // are the command line's bytes, which need not be valid text.
     void OpenCaptureFiles(const QList<QByteArray>& ANativeNames);
+
+    // --- Running on its own. ---
+    // At launch, once the window is shown: Start Poller as if pressed, and
+    // when it started and capture is asked for, a capture named from the
+    // date and band, without the naming-data question, as soon as the
+    // radio has told its frequency.
+    void StartAtLaunch(bool poll, bool capture);
+    // Another start of the program handed these files over: the window
+    // comes forward (out of the task bar, too) and opens them in viewers.
+    void OpenFromAnotherStart(const QList<QByteArray>& ANativeNames);
+
     // Print Chart: the live graph as shown, on one page, in light colours.
     void Print_ButtonClick();
 
@@ -266,6 +279,9 @@ private:
     // The live graph's visible window and its buttons.
     std::unique_ptr<ombrel::GraphSpanButtons> m_spanButtons;
     bool m_shown = false;
+    // A capture asked for at launch, waiting for the radio's frequency.
+    bool m_launchCapturePending = false;
+    void BeginLaunchCaptureWhenReady(const ombrel::StationState& state);
 
     // The controls' designed places, and the client they are on.
     ombrel::DesignedPlaces* m_places = nullptr;

@@ -4,6 +4,7 @@
 
 #include "Dialogs.h"
 #include "GraphView_U.h"
+#include "LaunchLog.h"
 
 #include <QFile>
 
@@ -23,6 +24,10 @@ void Tfrm_framework::MenuFileOpenClick()
 
 void Tfrm_framework::OpenCaptureFiles(const QList<QByteArray>& ANativeNames)
 {
-    for (const QByteArray& name : ANativeNames)
-        Tfrm_GraphView::OpenNativeFile(name, GraphSpanMinutes());
+    for (const QByteArray& name : ANativeNames) {
+        const Tfrm_GraphView* viewer = Tfrm_GraphView::OpenNativeFile(name, GraphSpanMinutes());
+        // The name's bytes as they are, whatever they are.
+        qCInfo(ombrel::lcLaunch).noquote()
+            << (viewer ? "opened in a viewer:" : "not opened:") << name.toPercentEncoding("/");
+    }
 }

@@ -108,6 +108,8 @@ public:
     // Whether the next capture begun moves to a new file at every midnight
     // UTC; a running capture keeps the choice it began with.
     void setDailyFiles(bool on) { m_dailyFilesNext = on; }
+    // Whether the capture running now moves to a new file at midnight UTC.
+    bool dailyFiles() const { return m_dailyFiles; }
 
     // The bytes free for the user where capture files go; nothing when the
     // system cannot tell. The system's own answer unless a test sets one.

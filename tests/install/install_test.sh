@@ -76,6 +76,18 @@ for pair in tarnwick:Tarnwick ombrel-k4sim:k4sim; do
     fail "$link resolves to '$(readlink -e "$link" || true)', not $target"
 done
 
+# Each launcher's usage names it as the user typed it, and both answer
+# --help (and the program --version) without any display.
+for pair in "tarnwick:Usage: tarnwick [options] [capture.csv ...]" \
+  "ombrel-k4sim:Usage: ombrel-k4sim [options]"; do
+  name=${pair%%:*}
+  got=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/$name" --help 2>&1 | head -n 1) ||
+    true
+  [ "$got" = "${pair#*:}" ] || fail "$name --help begins '$got', not '${pair#*:}'"
+done
+got=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/tarnwick" --version 2>&1) || true
+[ "$got" = "Ombrel, version $version, by Velmor" ] || fail "tarnwick --version says '$got'"
+
 desktop="$usr/share/applications/$app_id.desktop"
 if [ -f "$desktop" ]; then
   report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"

@@ -14,8 +14,12 @@
 
 namespace {
 
+// The name the simulator was started by, without its folder: "k4sim" in
+// the build folder, "ombrel-k4sim" through the installed link.
+std::string g_program = "k4sim";
+
+// Follows "Usage: <name> [options]".
 const char* const USAGE =
-    "Usage: k4sim [options]\n"
     "A stand-in for an Elecraft K4 on the network: answers K41; FA; SM; SMH;\n"
     "(any letter case) as the radio does, until SIGINT or SIGTERM.\n"
     "\n"
@@ -39,9 +43,15 @@ const char* const USAGE =
     "                    and about N bytes of zlib data (\"SMH-042;\" inflated)\n"
     "  --help            show this text\n";
 
+void usage(std::FILE* stream)
+{
+    std::fprintf(stream, "Usage: %s [options]\n%s", g_program.c_str(), USAGE);
+}
+
 [[noreturn]] void fail(const std::string& message)
 {
-    std::fprintf(stderr, "k4sim: %s\n%s", message.c_str(), USAGE);
+    std::fprintf(stderr, "%s: %s\n", g_program.c_str(), message.c_str());
+    usage(stderr);
     std::exit(2);
 }
 
@@ -63,12 +73,16 @@ long long number(int argc, char** argv, int& i, long long low, long long high)
 
 int main(int argc, char** argv)
 {
+    if (argc > 0 && argv[0] && *argv[0]) {
+        const char* slash = std::strrchr(argv[0], '/');
+        g_program = slash ? slash + 1 : argv[0];
+    }
     k4sim::Options options;
     constexpr long long INT_MAX_VALUE = std::numeric_limits<int>::max();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help") {
-            std::fputs(USAGE, stdout);
+            usage(stdout);
             return 0;
         } else if (a == "--port") {
             options.port = static_cast<std::uint16_t>(number(argc, argv, i, 0, 65535));

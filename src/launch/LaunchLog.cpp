@@ -1,0 +1,5 @@
+#include "LaunchLog.h"
+
+namespace ombrel {
+Q_LOGGING_CATEGORY(lcLaunch, "ombrel.launch", QtWarningMsg)
+}
