@@ -3,6 +3,7 @@
 // handlers of its K4 source (raised on the calling thread, as the reader
 // would), and a seam that sends capture files to a folder of the test's.
 
+#include "CaptureFileWriter.h"
 #include "K4Source.h"
 #include "K4Telnet.h"
 #include "RadioSelector.h"
@@ -43,6 +44,19 @@ public:
     void setCaptureFolder(const QString& folder) { s.setCaptureFolder(QFile::encodeName(folder)); }
     // The same by the folder's own bytes, for names that are no valid text.
     void setCaptureFolder(const QByteArray& folder) { s.setCaptureFolder(folder); }
+
+    // The capture goes on in a new file at path, as one that moves on to
+    // the next day's file does; false when that file cannot be made.
+    bool moveCaptureTo(const QString& path)
+    {
+        QString error;
+        std::unique_ptr<ombrel::CaptureFileWriter> writer =
+            ombrel::CaptureFileWriter::create(path, error);
+        if (!writer)
+            return false;
+        s.FLogWriter = std::move(writer);
+        return true;
+    }
 
     // Live series.
     const ombrel::TGraphSeries& graph() const { return s.FGraph; }
