@@ -42,6 +42,8 @@ TEST_F(MarkEventTest, TheButtonAndCtrlMWriteMarksDuringACapture)
 {
     EXPECT_FALSE(w->MarkEvent_btn->isEnabled());
     EXPECT_FALSE(w->MenuEditMarkEvent->isEnabled());
+    EXPECT_EQ(w->Graph_pbx->accessibleName(), QStringLiteral("Graph"));
+    EXPECT_EQ(w->Graph_pbx->accessibleDescription(), QStringLiteral("No event marks."));
     EXPECT_EQ(w->MenuEditMarkEvent->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
     pollRadio();
     sim->setSilent(true);
