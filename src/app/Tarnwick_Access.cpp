@@ -4,6 +4,8 @@
 
 #include "Tarnwick_U.h"
 
+#include "TGraphBox.h"
+
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +18,10 @@ void Tfrm_framework::NameForAccessibility()
     seHowLong->setAccessibleName(QStringLiteral("Integration period (seconds)"));
     SMeterBar->setAccessibleName(QStringLiteral("S-Meter"));
     Additionaldata->setAccessibleName(QStringLiteral("Additional naming data"));
+    // A line on a picture says nothing to a screen reader: the graph's
+    // description lists the event marks (kept up to date as they come).
+    Graph_pbx->setAccessibleName(QStringLiteral("Graph"));
+    Graph_pbx->setAccessibleDescription(QStringLiteral("No event marks."));
 
     // The same words as the viewer's buttons of the same use.
     Back_btn->setAccessibleName(QStringLiteral("Step back"));

@@ -5,6 +5,7 @@
 #include "Tarnwick_U.h"
 
 #include "Clock.h"
+#include "EventGraphMarks.h"
 #include "GraphDraw.h"
 #include "GraphPrint.h"
 #include "GraphView_U.h"
@@ -28,15 +29,34 @@ std::int32_t Tfrm_framework::GraphSpanMinutes() const
 
 void Tfrm_framework::DrawGraph(QPainter& ACanvas, const QRectF& ADest, float AScale,
                                const QString& ATitle, float ATitleSize, const QString& AFoot,
-                               bool ADark)
+                               bool ADark, ombrel::TGraphFrame* AFrame)
 {
     const ombrel::TGraphSeries& series = m_station->series();
     int first = 0;
     int last = -1;
     m_spanButtons->span().Window(series.Times(), series.Count(), first, last);
-    ombrel::DrawRfiGraph(ACanvas, ADest, AScale, ATitle, ATitleSize, AFoot, ADark,
-                         MenuViewAverageLine->isChecked(), series, first, last,
-                         QStringLiteral("No data yet: press Begin Capture"));
+    ombrel::TGraphInput in;
+    in.Summary = &series.Summary();
+    in.Dest = ADest;
+    in.Scale = AScale;
+    in.Title = ATitle;
+    in.TitleSize = ATitleSize;
+    in.Foot = AFoot;
+    in.AverageLine = MenuViewAverageLine->isChecked();
+    in.Times = series.Times();
+    in.Values = series.Values();
+    in.First = first;
+    in.Last = last;
+    in.EmptyText = QStringLiteral("No data yet: press Begin Capture");
+    const ombrel::TGraphMarks marks = ombrel::GraphMarksOf(m_station->marks());
+    in.Marks = &marks;
+    ombrel::DrawRfiGraph(ACanvas, in, ADark, AFrame);
+}
+
+void Tfrm_framework::MarksChanged()
+{
+    Graph_pbx->setAccessibleDescription(ombrel::EventMarksDescription(m_station->marks(), false));
+    Graph_pbx->update();
 }
 
 void Tfrm_framework::Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest, float AScale)

@@ -230,6 +230,12 @@ void Tfrm_framework::BuildControls()
     Newest_btn = p.button(m_client, 378, 626, 34, 28, QStringLiteral(">|"));
     Newest_btn->setToolTip(QStringLiteral("Back to the newest data."));
 
+    // Beside the graph it marks, after the buttons that move over it.
+    MarkEvent_btn = p.button(m_client, 430, 626, 90, 28, QStringLiteral("&Mark Event"));
+    MarkEvent_btn->setToolTip(
+        QStringLiteral("Notes what happened now (Ctrl+M): a line on the graph and a row in the "
+                       "events file beside the capture. Only while a capture runs."));
+
     Clear_btn = p.button(m_client, 915, 626, 90, 28, QStringLiteral("C&lear"));
     Clear_btn->setToolTip(
         QStringLiteral("Clears the additional naming data and the graph (not during a capture)."));
@@ -242,7 +248,7 @@ void Tfrm_framework::BuildControls()
     for (QPushButton* b : {Clear_btn, Quit_btn})
         p.anchor(b, Anchor::BottomRight);
     for (QPushButton* b : {SpanAll_btn, Span10_btn, Span30_btn, Span60_btn, Span240_btn, Back_btn,
-                           Fwd_btn, Newest_btn})
+                           Fwd_btn, Newest_btn, MarkEvent_btn})
         p.anchor(b, Anchor::BottomLeft);
 
     BuildMenu();
@@ -263,6 +269,9 @@ void Tfrm_framework::BuildMenu()
 
     MenuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
     MenuEditSettings = MenuEdit->addAction(QStringLiteral("&Settings..."));
+    MenuEditMarkEvent = MenuEdit->addAction(QStringLiteral("&Mark Event..."));
+    MenuEditMarkEvent->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    MenuEditMarkEvent->setStatusTip(MarkEvent_btn->toolTip());
 
     MenuView = menuBar()->addMenu(QStringLiteral("&View"));
     MenuViewAverageLine = MenuView->addAction(QStringLiteral("Show &Average Line"));

@@ -59,6 +59,7 @@ void Tfrm_framework::ConnectHandlers()
             &ombrel::GraphSpanButtons::refresh);
     connect(station, &ombrel::Station::graphCleared, m_spanButtons.get(),
             &ombrel::GraphSpanButtons::seriesCleared);
+    connect(station, &ombrel::Station::marksChanged, this, &Tfrm_framework::MarksChanged);
     connect(station, &ombrel::Station::savePoint, this, &Tfrm_framework::SaveSettingsAtSavePoint);
     connect(HostAddress, &QLineEdit::textChanged, station, &ombrel::Station::setHostText);
     connect(PortAddress, &QLineEdit::textChanged, station, &ombrel::Station::setPortText);
@@ -70,7 +71,8 @@ void Tfrm_framework::ConnectHandlers()
         {bEndCapture, &Tfrm_framework::bEndCaptureClick},
         {Clear_btn, &Tfrm_framework::Clear_btnClick},
         {Quit_btn, &Tfrm_framework::MenuFileQuitClick},
-        {Print_Button, &Tfrm_framework::Print_ButtonClick}};
+        {Print_Button, &Tfrm_framework::Print_ButtonClick},
+        {MarkEvent_btn, &Tfrm_framework::MarkEvent_btnClick}};
     for (const auto& [button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, handler);
     // The View items toggle their own check before their handler runs.
@@ -78,6 +80,7 @@ void Tfrm_framework::ConnectHandlers()
         {MenuFileOpen, &Tfrm_framework::MenuFileOpenClick},
         {MenuFileQuit, &Tfrm_framework::MenuFileQuitClick},
         {MenuEditSettings, &Tfrm_framework::MenuEditSettingsClick},
+        {MenuEditMarkEvent, &Tfrm_framework::MarkEvent_btnClick},
         {MenuViewAverageLine, &Tfrm_framework::MenuViewOptionClick},
         {MenuViewDarkGraph, &Tfrm_framework::MenuViewOptionClick},
         {MenuHelpDocs, &Tfrm_framework::MenuHelpDocsClick},
@@ -95,6 +98,8 @@ void Tfrm_framework::FormCreate()
 {
     bBeginCapture->setEnabled(false);
     bEndCapture->setEnabled(false);
+    MarkEvent_btn->setEnabled(false);
+    MenuEditMarkEvent->setEnabled(false);
 
     setWindowTitle(QStringLiteral("Ombrel, version ") + ombrel::FileVersion() +
                    QStringLiteral(", by Velmor"));

@@ -7,6 +7,7 @@
 #include "CaptureFileName.h"
 #include "RunChoice.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -81,6 +82,10 @@ void Tfrm_framework::RenderState(const ombrel::StationState& s)
         SMeterBar->setValue(std::clamp(*s.bar, SMeterBar->minimum(), SMeterBar->maximum()));
     bBeginCapture->setEnabled(s.canBeginCapture);
     bEndCapture->setEnabled(s.canEndCapture);
+    // A mark needs a capture: only then is there a graph and a file to
+    // keep it.
+    MarkEvent_btn->setEnabled(s.capturing);
+    MenuEditMarkEvent->setEnabled(s.capturing);
     // Naming data, Clear and the period wait while a capture runs.
     for (QWidget* control : std::initializer_list<QWidget*>{Additionaldata, Clear_btn, seHowLong})
         control->setEnabled(!s.capturing);

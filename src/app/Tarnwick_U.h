@@ -43,6 +43,7 @@ class TGraphBox;
 
 namespace ombrel {
 class DesignedPlaces;
+struct TGraphFrame;
 class RadioSelector;
 class WindowPlacer;
 } // namespace ombrel
@@ -135,6 +136,8 @@ public:
 
     QPushButton* Clear_btn = nullptr;
     QPushButton* Quit_btn = nullptr;
+    // Notes what happened at this moment of the capture (Ctrl+M too).
+    QPushButton* MarkEvent_btn = nullptr;
 
     // --- Menu. ---
     QMenu* MenuFile = nullptr;
@@ -143,6 +146,7 @@ public:
     QAction* MenuFileQuit = nullptr;
     QMenu* MenuEdit = nullptr;
     QAction* MenuEditSettings = nullptr;
+    QAction* MenuEditMarkEvent = nullptr;
     QMenu* MenuView = nullptr;
     QAction* MenuViewAverageLine = nullptr;
     QAction* MenuViewDarkGraph = nullptr;
@@ -163,6 +167,7 @@ public:
     void PollerTimer() { m_station->PollerTimer(); }
     void UserTimerTimer() { m_station->UserTimerTimer(); }
     void bEndCaptureClick() { m_station->bEndCaptureClick(); }
+    void MarkEvent_btnClick() { m_station->bMarkEventClick(); }
     // These two hand the controls' values to the station as well.
     void bBeginCaptureClick();
     // The stored choice of a file per UTC day for a capture begun now.
@@ -172,14 +177,18 @@ public:
     // --- Live graph: its window over the station's series is the span
     // buttons' business. ---
     std::int32_t GraphSpanMinutes() const;
-    // The graph box and the print command both draw here.
+    // The graph box and the print command both draw here; AFrame, when
+    // given, receives where the plot went.
     void DrawGraph(QPainter& ACanvas, const QRectF& ADest, float AScale, const QString& ATitle,
-                   float ATitleSize, const QString& AFoot, bool ADark);
+                   float ATitleSize, const QString& AFoot, bool ADark,
+                   ombrel::TGraphFrame* AFrame = nullptr);
     // The graph box's draw event: ADest in device pixels, AScale the box's
     // pixels per inch / 96.
     void Graph_pbxDraw(QPainter& ACanvas, const QRectF& ADest, float AScale);
     // Both View items have toggled their own check before this runs.
     void MenuViewOptionClick();
+    // The station's event marks changed: the graph and its description.
+    void MarksChanged();
 
     // --- Settings store: the controls above are the live settings. ---
     void LoadSettingsFromRegistry();

@@ -37,6 +37,10 @@ public:
     // Releases the lock and the file; later writes fail.
     void close();
 
+    // The path the file was created at, as the system's bytes: files that
+    // belong to the capture (its event marks) are named from it.
+    const QByteArray& nativePath() const { return m_file.nativePath(); }
+
 private:
     explicit CaptureFileWriter(LockedFile file) : m_file(std::move(file)) {}
     bool writeAgainAtPath(QString& error);

@@ -32,6 +32,12 @@ public:
     // On failure: not open, error set. nativePath is the system's own bytes.
     static LockedFile createExclusive(const QByteArray& nativePath, QString& error);
     static LockedFile createExclusive(const QString& path, QString& error);
+    // Creates the file, or opens an existing one as it is, for writing at
+    // its end, with the exclusive lock: for a file that grows by lines over
+    // many opens. Links are refused as by createExclusive, and anything but
+    // a regular file is refused without waiting for it. A new file's folder
+    // is synced.
+    static LockedFile openForAppend(const QByteArray& nativePath, QString& error);
     // Opens the file for reading with the shared lock. Only a regular file
     // is opened: a named pipe, a device, a socket or a folder is refused
     // with a reason that says what it is, and nothing ever waits for one.

@@ -181,6 +181,48 @@ LockedFile LockedFile::createExclusive(const QByteArray& nativePath, QString& er
     return file;
 }
 
+LockedFile LockedFile::openForAppend(const QByteArray& nativePath, QString& error)
+{
+    // Without waiting: a named pipe put at the name must not hold the window.
+    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    bool created = true;
+    int fd = openFile(nativePath, flags | O_CREAT | O_EXCL, error);
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
+        fd = openFile(nativePath, flags, error);
+    }
+    if (fd < 0)
+        return {};
+    LockedFile file(fd, nativePath, created);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        error = errorText(errno);
+        file.close();
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = NotARegularFileText(st.st_mode);
+        file.close();
+        return {};
+    }
+    if (!lockFile(fd, LOCK_EX, error)) {
+        file.closeAndRemoveIfCreated();
+        return {};
+    }
+    // The end is found once the lock is held, so no other writer's line
+    // can be overwritten.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+        ::lseek(fd, 0, SEEK_END) < 0) {
+        error = errorText(errno);
+        file.closeAndRemoveIfCreated();
+        return {};
+    }
+    if (created)
+        syncFolderOf(nativePath);
+    return file;
+}
+
 LockedFile LockedFile::openShared(const QString& path, QString& error)
 {
     return openShared(QFile::encodeName(path), error);

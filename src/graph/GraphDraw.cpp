@@ -63,6 +63,7 @@ private:
     void Data(const Timestamp* times, const double* values, TDataPainter dataPainter);
     void Caption();
     void Legend();
+    void Marks();
 
     QPainter& p;
     const TGraphColors& C;
@@ -100,6 +101,7 @@ void TGraphPainter::Paint(const Timestamp* times, const double* values, TDataPai
     if (g.HasEmptyText) {
         Text(g.EmptyText);
     }
+    Marks();
     Border(g.PlotBorder);
     Caption();
     Legend();
@@ -158,6 +160,22 @@ void TGraphPainter::Caption()
     p.translate(g.CaptionOrigin);
     p.rotate(-90);
     Text(g.Caption);
+}
+
+void TGraphPainter::Marks()
+{
+    for (const TMarkLine& mark : g.Marks) {
+        Grid(mark.Line);
+    }
+    // Labels over every line, each on its own patch of the plot's colour so
+    // that neither data nor another mark's line runs through its letters.
+    for (const TMarkLine& mark : g.Marks) {
+        if (mark.HasLabel) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.fillRect(mark.LabelBox, ColorOf(C, &TGraphColors::Plot));
+            Text(mark.Label);
+        }
+    }
 }
 
 void TGraphPainter::Legend()

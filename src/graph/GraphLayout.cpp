@@ -345,6 +345,9 @@ TGraphLayout ComputeGraphLayout(const TGraphInput& in, const TGraphTextMetrics& 
                                g.Plot.top() + (g.Plot.height() - g.LineH) / 2),
                        in.EmptyText, TGraphFont::Label, &TGraphColors::Muted};
     }
+    if (in.Marks) {
+        LayoutMarks(*in.Marks, m, g);
+    }
     g.PlotBorder = BorderOf(g.Plot, &TGraphColors::Frame);
 
     const double w = m.Width(QStringLiteral("dBm"), TGraphFont::Label);

@@ -6,6 +6,7 @@
 // chooses no colour set (only colour roles) and draws nothing.
 
 #include "GraphColors.h"
+#include "GraphMarks.h"
 #include "Timestamp.h"
 
 #include <QPointF>
@@ -113,6 +114,8 @@ struct TGraphInput
     // The data drawn as shapes (polygons and lines of the reduced points),
     // never as an image: for vector output such as SVG.
     bool ShapesOnly = false;
+    // Event marks drawn over the data; none when null or empty.
+    const TGraphMarks* Marks = nullptr;
 };
 
 // One line of text; Pos is the top-left corner of its line.
@@ -147,6 +150,18 @@ struct TTimeTick
     bool IsMidnight = false;
     TGridLine Line;
     TGraphText Label;
+};
+
+// An event mark as drawn: its line across the plot and, when there was
+// room, its label on a box of the plot's colour.
+struct TMarkLine
+{
+    Timestamp T = 0;
+    double X = 0;
+    TGridLine Line;
+    bool HasLabel = false;
+    TGraphText Label;
+    QRectF LabelBox;
 };
 
 // Indices of a stretch of data drawn as one area and line (or one bar).
@@ -206,6 +221,7 @@ struct TGraphLayout
     std::vector<TGridLine> AverageDashes;
     bool HasEmptyText = false;
     TGraphText EmptyText;
+    std::vector<TMarkLine> Marks;
     std::array<TGridLine, 4> PlotBorder;
 
     QPointF CaptionOrigin; // the caption is drawn rotated by -90 degrees here

@@ -7,6 +7,7 @@
 // plain value, published on change) and its graph points, forward the
 // user's clicks and answer its prompts; it never reads a control.
 
+#include "EventMark.h"
 #include "GraphSeries.h"
 #include "Integrator.h"
 #include "RadioSource.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class StationTestPeer;
 
@@ -91,6 +93,14 @@ public:
     void AddGraphPoint(Timestamp time, double value);
     void ClearGraph();
 
+    // --- Event marks. ---
+    // Mark Event: while a capture runs, asks for a note to the moment of the
+    // click and keeps the mark on the live graph and in the events file
+    // beside the capture file being written at that moment.
+    void bMarkEventClick();
+    // The marks of the live graph, in the order they were made.
+    const EventMarks& marks() const { return FMarks; }
+
     // The orderly shutdown: stops polling, ends the capture with every row
     // written and disconnects; no reconnection starts after it.
     void ComsClose();
@@ -125,6 +135,7 @@ Q_SIGNALS:
     void stateChanged(const ombrel::StationState& state);
     void graphPointAdded(ombrel::Timestamp time, double value);
     void graphCleared();
+    void marksChanged();
     // A moment at which the view keeps its settings (a poller that
     // started, a capture that began, the shutdown once the link is down).
     void savePoint();
@@ -205,6 +216,11 @@ private:
     std::unique_ptr<CaptureFileWriter> FLogWriter;
     // The live graph's points.
     TGraphSeries FGraph;
+    // The live graph's event marks, and the events files this capture run
+    // has started (a file left there by an older capture is replaced).
+    EventMarks FMarks;
+    std::vector<QByteArray> FEventsFilesBegun;
+    void ForgetMarks();
 };
 
 // Timers: enabling one that already runs leaves its countdown alone

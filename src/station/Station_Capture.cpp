@@ -148,6 +148,7 @@ void Station::AddGraphPoint(Timestamp time, double value)
 void Station::ClearGraph()
 {
     FGraph.Clear();
+    ForgetMarks();
     Q_EMIT graphCleared();
 }
 

@@ -300,6 +300,7 @@ bool Tfrm_GraphView::LoadNamedCsv(const QString& AFileName, const QByteArray& AN
     FValues = std::move(read.points.values);
     FCount = static_cast<int>(FTimes.size());
     m_canonicalPath = CanonicalNativePath(ANativeName);
+    LoadEventMarks(ANativeName);
     return true;
 }
 
@@ -332,6 +333,7 @@ void Tfrm_GraphView::DrawWindow(QPainter& canvas, const QRectF& dest, float scal
     if (FOverlay && !valueScale.Fixed)
         FitAxisToOverlay(in);
     in.ShapesOnly = m_shapesOnly;
+    in.Marks = &m_graphMarks;
     ombrel::DrawRfiGraph(canvas, in, dark, frame);
 }
 

@@ -6,6 +6,8 @@
 // The dark and average-line options are shared by every viewer and set by
 // the main window through SetViewOptions.
 
+#include "EventMark.h"
+#include "GraphMarks.h"
 #include "GraphPrint.h"
 #include "GraphSpan.h"
 #include "GraphStatistics.h"
@@ -82,6 +84,8 @@ public:
     int Count() const { return FCount; }
     const ombrel::Timestamp* Times() const { return FTimes.data(); }
     const double* Values() const { return FValues.data(); }
+    // The marks of the events file beside the capture, in time order.
+    const ombrel::EventMarks& Marks() const { return FMarks; }
     // The printer settings this viewer keeps between its prints.
     QPrinter& PrintDialogPrinter();
 
@@ -169,6 +173,7 @@ private:
     static Tfrm_GraphView* OpenFileNamed(const QString& AFileName, const QByteArray& ANativeName,
                                          int ASpanMin);
     bool LoadNamedCsv(const QString& AFileName, const QByteArray& ANativeName);
+    void LoadEventMarks(const QByteArray& ANativeName);
     void BuildControls();
     void ConnectHandlers();
     void LayOut();
@@ -196,6 +201,8 @@ private:
     std::vector<ombrel::Timestamp> FTimes;
     std::vector<double> FValues;
     int FCount = 0;
+    ombrel::EventMarks FMarks;
+    ombrel::TGraphMarks m_graphMarks;
     ombrel::TGraphSpan FSpan;
     ombrel::TGraphZoom FZoom;
     ViewerPlot* m_plot = nullptr;

@@ -3,6 +3,7 @@
 
 #include "CaptureTestSupport.h"
 
+#include <QAction>
 #include <QPushButton>
 
 #include <functional>
@@ -74,6 +75,9 @@ TEST_P(CaptureButtonsTest, EventLeavesTheButtonsAsDesigned)
     EXPECT_EQ(w->bEndCapture->isEnabled(), c.endEnabled);
     EXPECT_EQ(peer->captureOpen(), c.capturing);
     EXPECT_EQ(peer->writerOpen(), c.capturing);
+    // A mark needs a running capture.
+    EXPECT_EQ(w->MarkEvent_btn->isEnabled(), c.capturing);
+    EXPECT_EQ(w->MenuEditMarkEvent->isEnabled(), c.capturing);
 }
 
 using T = CaptureButtonsTest;

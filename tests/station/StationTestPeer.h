@@ -3,6 +3,7 @@
 // handlers of its K4 source (raised on the calling thread, as the reader
 // would), and a seam that sends capture files to a folder of the test's.
 
+#include "CaptureFileWriter.h"
 #include "K4Source.h"
 #include "K4Telnet.h"
 #include "RadioSelector.h"
