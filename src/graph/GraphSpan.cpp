@@ -17,6 +17,12 @@ double halfWindowDays(double minutes)
     return minutes / (2.0 * MINS_PER_DAY);
 }
 
+// Times are days since 1899-12-30 in a double: a time of this century and
+// the same time reached by subtracting a span differ in their last bits.
+// The window's bounds are inclusive at the clock's resolution, so a point
+// within half a millisecond of a bound is on it.
+constexpr double BOUND_SLACK_DAYS = 0.5 / (1000.0 * 86400.0);
+
 } // namespace
 
 Timestamp CurrentEnd(const TGraphSpan& span, const Timestamp* times, int count)
@@ -44,9 +50,10 @@ void TGraphSpan::Window(const Timestamp* times, int count, int& first, int& last
     // first point when all are later; the first is the oldest at or after the
     // start, but never after the last.
     const Timestamp end = CurrentEnd(*this, times, count);
-    const auto atOrBeforeEnd = std::upper_bound(times, times + count, end) - times;
+    const auto atOrBeforeEnd =
+        std::upper_bound(times, times + count, end + BOUND_SLACK_DAYS) - times;
     last = static_cast<int>(std::max<std::ptrdiff_t>(0, atOrBeforeEnd - 1));
-    const Timestamp start = end - minutesToDays(SpanMin);
+    const Timestamp start = end - minutesToDays(SpanMin) - BOUND_SLACK_DAYS;
     first = static_cast<int>(std::lower_bound(times, times + last, start) - times);
 }
 

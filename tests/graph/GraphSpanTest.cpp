@@ -1,8 +1,11 @@
 #include "GraphSpan.h"
 #include "GraphSeries.h"
 
+#include "Timestamp.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 using namespace ombrel;
@@ -336,3 +339,48 @@ TEST(GraphSpanTest, NewPointsWhileSteppedBackLeaveTheWindowWhereItIs)
     span.Window(series.Times(), series.Count(), first2, last2);
     EXPECT_EQ(last2, series.Count() - 1);
 }
+
+namespace {
+
+// Points as a capture file gives them: each row's own date and clock time
+// encoded, every 15 s, not one time less a multiple of the step.
+struct EncodedWindowCase
+{
+    int year, month, day, hour;
+};
+
+class GraphEncodedWindowTest : public ::testing::TestWithParam<EncodedWindowCase>
+{
+};
+
+TEST_P(GraphEncodedWindowTest, ThePointOneSpanBeforeTheNewestIsInTheWindow)
+{
+    const EncodedWindowCase c = GetParam();
+    std::vector<Timestamp> times;
+    for (int i = 0; i <= 4 * 240; ++i) {
+        const int secs = i * 15;
+        times.push_back(EncodeDateTime(c.year, c.month, c.day, c.hour + secs / 3600,
+                                       secs / 60 % 60, secs % 60));
+    }
+    const int newest = static_cast<int>(times.size()) - 1;
+    for (const int minutes : {10, 30, 60, 240}) {
+        TGraphSpan span;
+        span.SetSpan(minutes, times.data(), newest + 1);
+        const WindowResult w = WindowOf(span, times);
+        EXPECT_EQ(w.last, newest) << minutes << " min";
+        EXPECT_EQ(w.first, newest - 4 * minutes) << minutes << " min";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, GraphEncodedWindowTest,
+                         ::testing::Values(EncodedWindowCase{1955, 1, 31, 12},
+                                           EncodedWindowCase{2025, 1, 31, 10},
+                                           EncodedWindowCase{2025, 1, 31, 12},
+                                           EncodedWindowCase{2026, 12, 21, 3},
+                                           EncodedWindowCase{2099, 6, 30, 19}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.year) + "_" +
+                                    std::to_string(info.param.hour);
+                         });
+
+} // namespace
