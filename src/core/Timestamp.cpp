@@ -32,7 +32,7 @@ bool IsValidTime(int hour, int minute, int second, int msec)
 // Days from civil date, proleptic Gregorian (the classic algorithm counted
 // from 0000-03-01), shifted so that 1899-12-30 is day 0.
 namespace {
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -42,7 +42,9 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-const std::int64_t kEpochShift = daysFromCivil(1899, 12, 30);
+// A constant of the translation, not of start-up: dates made by other
+// files' static objects are encoded before this file's would be.
+constexpr std::int64_t kEpochShift = daysFromCivil(1899, 12, 30);
 } // namespace
 
 std::int64_t DateToDays(int year, int month, int day)
