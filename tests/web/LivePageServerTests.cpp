@@ -233,9 +233,14 @@ TEST_F(LivePageServerTest, ARequestThatNeverEndsIsCutOff)
     ASSERT_TRUE(slow.connected);
     slow.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
     ASSERT_TRUE(WaitUntil([&] { return server->requestCount() == 1; }));
-    // More header bytes keep coming, never the blank line.
+    // A few more header bytes trickle in, never the blank line, and far
+    // less than the size bound: only the time limit can end it.
+    int sent = 0;
     bool closed = WaitUntil([&] {
-        slow.send("X");
+        if (sent < 100) {
+            slow.send("X");
+            ++sent;
+        }
         return slow.closedByServer();
     });
     EXPECT_TRUE(closed);
