@@ -157,6 +157,8 @@ void Tfrm_framework::EditSettings()
     // A link that is wanted moves to the radio now chosen.
     if (radioChanged || (hostChanged && m_radioChoice.kind == ombrel::RadioKind::K4))
         m_station->HostChanged();
+    // The page is served as now stored (Off, this computer, other devices).
+    ApplyWebPageChoice();
     if (edited->storeError)
         throw *edited->storeError;
 }

@@ -42,6 +42,7 @@ class TGraphBox;
 
 namespace ombrel {
 class DesignedPlaces;
+class LivePageServer;
 class RadioSelector;
 class WindowPlacer;
 } // namespace ombrel
@@ -182,6 +183,8 @@ public:
     void LoadSettingsFromRegistry();
     void SaveSettingsToRegistry();
     void MenuEditSettingsClick();
+    // The live web page as stored: served, refused with a warning, or off.
+    void ApplyWebPageChoice();
 
     // --- Saved-capture viewers (at the live graph's span) and printing. ---
     void MenuFileOpenClick();
@@ -251,6 +254,8 @@ private:
     // The station's radio source, owned by the station (made first).
     ombrel::RadioSelector* m_radio = nullptr;
     std::unique_ptr<ombrel::Station> m_station;
+    // The live web page's server, a child of the window; made at creation.
+    ombrel::LivePageServer* m_webPage = nullptr;
     ombrel::RadioChoice m_radioChoice;
     ombrel::StationState m_rendered;
     // The live graph's visible window and its buttons.
