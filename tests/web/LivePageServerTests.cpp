@@ -256,9 +256,13 @@ TEST_F(LivePageServerTest, SixteenPagesAreServedAndASeventeenthIsTurnedAway)
         pages.push_back(std::make_unique<QWebSocket>());
         pages.back()->open(url);
     }
-    ASSERT_TRUE(WaitUntil([&] { return server->pageCount() == LivePageServer::MAX_PAGES; }));
-    for (const auto& page : pages)
-        EXPECT_EQ(page->state(), QAbstractSocket::ConnectedState);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& page : pages)
+            if (page->state() != QAbstractSocket::ConnectedState)
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(server->pageCount(), LivePageServer::MAX_PAGES);
     EXPECT_EQ(Exchange(port(), Upgrade(port(), "/stream")).status, 503);
     // A page that leaves makes room for the next.
     pages.front()->close();
