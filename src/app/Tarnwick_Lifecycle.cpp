@@ -131,6 +131,7 @@ void Tfrm_framework::FormCreate()
     m_placer->setLayoutMinimum(QSize(width(), height() - shorter));
 
     ShowingStoreErrors(&Tfrm_framework::LoadSettingsFromRegistry);
+    ShowingStoreErrors(&Tfrm_framework::ApplyWebPageChoice);
     // The viewers keep their own copy of the View options.
     Tfrm_GraphView::SetViewOptions(MenuViewDarkGraph->isChecked(),
                                    MenuViewAverageLine->isChecked());

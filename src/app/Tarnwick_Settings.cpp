@@ -174,6 +174,8 @@ void Tfrm_framework::EditSettings()
     // The dialog stores the capture folder itself; the next capture goes
     // there (a running one keeps its folder).
     ApplyCaptureFolder(true);
+    // The page is served as now stored (Off, this computer, other devices).
+    ApplyWebPageChoice();
     if (edited->storeError)
         throw *edited->storeError;
 }

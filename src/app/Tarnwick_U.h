@@ -44,6 +44,7 @@ class TGraphBox;
 namespace ombrel {
 class DesignedPlaces;
 struct TGraphFrame;
+class LivePageServer;
 class RadioSelector;
 class WindowPlacer;
 } // namespace ombrel
@@ -194,6 +195,8 @@ public:
     void LoadSettingsFromRegistry();
     void SaveSettingsToRegistry();
     void MenuEditSettingsClick();
+    // The live web page as stored: served, refused with a warning, or off.
+    void ApplyWebPageChoice();
 
     // --- Saved-capture viewers (at the live graph's span) and printing. ---
     void MenuFileOpenClick();
@@ -281,6 +284,8 @@ private:
     std::unique_ptr<ombrel::Station> m_station;
     // Goes before the station it watches.
     std::unique_ptr<ombrel::AlertsView> m_alerts;
+    // The live web page's server, a child of the window; made at creation.
+    ombrel::LivePageServer* m_webPage = nullptr;
     ombrel::RadioChoice m_radioChoice;
     // The stored capture folder, as typed, last given to the station.
     QString m_captureFolderChoice;

@@ -50,6 +50,8 @@ struct StationState
     // The readings: the bar's value (nothing before the first), the last
     // high-resolution reading in S-units and as it came.
     std::optional<qint32> bar;
+    // The last high-resolution reading in dBm, when it was a number.
+    std::optional<qint32> dBm;
     QString sUnits;
     QString rawReply;
     qint64 frequencyHz = 0;

@@ -137,8 +137,10 @@ void Station::PollerTimer()
     if (readings.highRes) {
         m_state.rawReply = readings.highRes->raw;
         FsNewSMH = readings.highRes->value;
-        if (const std::optional<qint32> dbm = ParseInt32(FsNewSMH))
+        if (const std::optional<qint32> dbm = ParseInt32(FsNewSMH)) {
+            m_state.dBm = dbm;
             m_state.sUnits = SUnitText(*dbm);
+        }
         if (FFileWrite)
             AccumulateReading(FsNewSMH);
     }

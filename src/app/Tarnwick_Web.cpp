@@ -1,0 +1,31 @@
+// The live web page beside the window: the server is made with the window
+// and serves as the settings say, at start and again whenever Edit >
+// Settings is confirmed. It reads the station, never the window; a server
+// that cannot serve is told once as a warning, and the logger goes on.
+
+#include "Tarnwick_U.h"
+
+#include "LivePageServer.h"
+#include "Registry.h"
+#include "SettingsKey.h"
+#include "WebPageChoice.h"
+
+void Tfrm_framework::ApplyWebPageChoice()
+{
+    if (!m_webPage)
+        m_webPage = new ombrel::LivePageServer(*m_station, this);
+    ombrel::WebPageChoice choice = ombrel::LoadWebPageChoice();
+    // Other devices need a key; the first time they are chosen without
+    // one, it is made and kept, so that the address stays the same.
+    if (choice.mode == ombrel::WebPageMode::Network && choice.key.isEmpty()) {
+        choice.key = ombrel::MakeWebPageKey();
+        ombrel::TRegistry reg;
+        if (reg.OpenKey(QString::fromUtf16(ombrel::REG_KEY_PATH), true)) {
+            ombrel::WriteWebPageChoice(reg, choice);
+            reg.CloseKey();
+        }
+    }
+    const QString message = m_webPage->apply(choice);
+    if (!message.isEmpty())
+        ombrel::CurrentDialogs().warning(message);
+}
