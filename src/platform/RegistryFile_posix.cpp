@@ -265,12 +265,15 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, Registr
         lock.notePending(QByteArray());
         return false;
     }
-    // The new file keeps the old one's permissions; a first one is readable
-    // by its owner only, as settings of one user are.
+    // The new file keeps the owner's permissions of the old one, but no
+    // one else's: the settings of one user hold the web page's access key,
+    // so a file made readable by others (by hand, by an older program) is
+    // made private again at the next save. A first one is the owner's only.
     struct stat old
     {
     };
-    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : 0600;
+    const mode_t mode =
+        ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07700 & ~mode_t(06000)) : 0600;
     bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {

@@ -227,3 +227,56 @@ INSTANTIATE_TEST_SUITE_P(Marks, ReadOnlyStoreTest, ::testing::ValuesIn(kReadOnly
                          });
 
 } // namespace
+
+namespace {
+
+// The settings hold the web page's access key: a save leaves the file to
+// its owner alone, whatever others could read before; the owner's own
+// rights stay as they were.
+struct SavedModeCase
+{
+    const char* name;
+    mode_t before;
+    mode_t after;
+};
+
+void PrintTo(const SavedModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SavedModeCase kSavedModes[] = {
+    {"Private", 0600, 0600},
+    {"ReadableByAll", 0644, 0600},
+    {"WritableByGroup", 0664, 0600},
+    {"EveryoneEverything", 0777, 0700},
+    {"SetIdBits", 06640, 0600},
+};
+
+class SavedModeTest : public ::testing::TestWithParam<SavedModeCase>
+{
+};
+
+TEST_P(SavedModeTest, ASaveLeavesTheFileToItsOwner)
+{
+    ASSERT_TRUE(WriteStore(StoreText("\"SampleInterval\"=dword:0000003c\n")));
+    const QByteArray store = QFile::encodeName(StorePath());
+    ASSERT_EQ(::chmod(store.constData(), GetParam().before), 0);
+    ASSERT_NO_FATAL_FAILURE(SaveOnce("SampleInterval", 61));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(store.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, GetParam().after);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kKey));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("SampleInterval")), 61);
+    reg.CloseKey();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SavedModeTest, ::testing::ValuesIn(kSavedModes),
+                         [](const ::testing::TestParamInfo<SavedModeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
