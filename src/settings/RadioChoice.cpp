@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 #include "SettingsKey.h"
+#include "StoredChoice.h"
 
 namespace ombrel {
 
@@ -39,13 +40,7 @@ void WriteRadioChoice(TRegistry& reg, const RadioChoice& choice)
 
 RadioChoice LoadRadioChoice()
 {
-    RadioChoice choice;
-    TRegistry reg;
-    if (reg.OpenKeyReadOnly(Name(REG_KEY_PATH))) {
-        ReadRadioChoice(reg, choice);
-        reg.CloseKey();
-    }
-    return choice;
+    return LoadStoredChoice(&ReadRadioChoice);
 }
 
 QString RadioChoiceText(const RadioChoice& choice)

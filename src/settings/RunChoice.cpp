@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 #include "SettingsKey.h"
+#include "StoredChoice.h"
 
 namespace ombrel {
 
@@ -43,13 +44,7 @@ void WriteRunChoice(TRegistry& reg, const RunChoice& choice)
 
 RunChoice LoadRunChoice()
 {
-    RunChoice choice;
-    TRegistry reg;
-    if (reg.OpenKeyReadOnly(Name(REG_KEY_PATH))) {
-        ReadRunChoice(reg, choice);
-        reg.CloseKey();
-    }
-    return choice;
+    return LoadStoredChoice(&ReadRunChoice);
 }
 
 } // namespace ombrel

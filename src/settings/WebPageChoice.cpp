@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 #include "SettingsKey.h"
+#include "StoredChoice.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -54,13 +55,7 @@ void WriteWebPageChoice(TRegistry& reg, const WebPageChoice& choice)
 
 WebPageChoice LoadWebPageChoice()
 {
-    WebPageChoice choice;
-    TRegistry reg;
-    if (reg.OpenKeyReadOnly(Name(REG_KEY_PATH))) {
-        ReadWebPageChoice(reg, choice);
-        reg.CloseKey();
-    }
-    return choice;
+    return LoadStoredChoice(&ReadWebPageChoice);
 }
 
 } // namespace ombrel

@@ -4,6 +4,7 @@
 // capture file starts with, and a file-size limit that makes the next write
 // to the capture file fail the way a full disk would.
 
+#include "CaptureFileBytes.h"
 #include "AppTestSupport.h"
 #include "FileSizeLimit.h"
 
@@ -17,7 +18,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <system_error>
 
 #include <ostream>
 
@@ -29,23 +29,9 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace apptest {
 
-// The byte-order mark, the header and its CR LF.
-inline const QByteArray CAPTURE_FILE_START =
-    QByteArrayLiteral("\xEF\xBB\xBF"
-                      "Date (UTC),Time (UTC),Raw SMH (dBm),Average (dBm)\r\n");
-
-inline QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<cannot open>");
-    return file.readAll();
-}
-
-inline QString SystemErrorText(int err)
-{
-    return QString::fromStdString(std::system_category().message(err));
-}
+using ombrel::test::CAPTURE_FILE_START;
+using ombrel::test::FileBytes;
+using ombrel::test::SystemErrorText;
 
 class CaptureFixture : public WindowFixture
 {

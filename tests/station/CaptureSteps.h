@@ -3,33 +3,20 @@
 // the frequency is known, Begin Capture, a reading, a period close; and the
 // bytes a capture file holds.
 
+#include "CaptureFileBytes.h"
 #include "StationFixture.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
-#include <system_error>
 #include <vector>
 
 namespace stationtest {
 
-inline const QByteArray CAPTURE_FILE_START =
-    QByteArrayLiteral("\xEF\xBB\xBF"
-                      "Date (UTC),Time (UTC),Raw SMH (dBm),Average (dBm)\r\n");
-
-inline QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<cannot open>");
-    return file.readAll();
-}
-
-inline QString SystemErrorText(int err)
-{
-    return QString::fromStdString(std::system_category().message(err));
-}
+using ombrel::test::CAPTURE_FILE_START;
+using ombrel::test::FileBytes;
+using ombrel::test::SystemErrorText;
 
 class CaptureStepsFixture : public StationFixture
 {

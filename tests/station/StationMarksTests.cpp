@@ -2,6 +2,7 @@
 // moment of the click, its row in the events file beside the capture file
 // of that moment, the marks of the live graph and when there are none.
 
+#include "CaptureFileBytes.h"
 #include "StationFixture.h"
 
 #include "EventsFile.h"
@@ -17,13 +18,7 @@ const QByteArray EVENTS_FILE_START = QByteArrayLiteral("\xEF\xBB\xBF"
                                                        "Date (UTC),Time (UTC),Note\r\n");
 const QString EVENTS_NAME = QStringLiteral("20250131-123456Z-14Mhz.events.csv");
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<cannot open>");
-    return file.readAll();
-}
+using ombrel::test::FileBytes;
 
 class StationMarksTest : public StationFixture
 {
