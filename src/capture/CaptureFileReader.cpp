@@ -87,8 +87,8 @@ void readAndParse(const CaptureText& text, std::uint64_t first, std::uint64_t en
 // points of their own, and append those to the file's points when every
 // run before has been appended: the points keep the order of the rows, and
 // memory holds about a piece and its points per thread. Small pieces go in
-// runs of a few kilobytes, so that the threads take turns a few times per
-// piece of a megabyte at most. The file ends at the first piece whose
+// runs of about 4 kB, so that taking turns costs less than parsing them.
+// The file ends at the first piece whose
 // source ended early or whose read failed; what follows is not appended.
 class PieceReaders
 {

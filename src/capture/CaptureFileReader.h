@@ -15,8 +15,9 @@
 //
 // The file is read and parsed in pieces, so memory holds a few pieces and
 // the points, never the whole file, and a line too long to be a row is
-// skipped without being kept. A long file's pieces are parsed a few at a
-// time on as many threads; the points keep the order of the rows.
+// skipped without being kept. A long file's pieces are read and parsed by
+// a few threads side by side, each piece at its own place in the file; the
+// points keep the order of the rows.
 
 #include "Timestamp.h"
 
@@ -76,7 +77,7 @@ enum class CaptureRowPath
 // whom starting threads for each costs more than the parse.
 enum class CaptureThreads
 {
-    Helpers,           // a few threads once there are four pieces or more
+    Helpers,           // up to 8 threads once there are four pieces or more
     CallingThreadOnly, // every piece on the calling thread
 };
 

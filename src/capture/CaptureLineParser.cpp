@@ -147,16 +147,6 @@ bool isLineEnd(char c)
 
 } // namespace
 
-std::size_t CaptureLineParser::parseCompleteLines(std::string_view text)
-{
-    // The last line end is near the end: the scan covers one line at most.
-    std::size_t complete = text.size();
-    while (complete > 0 && !isLineEnd(text[complete - 1]))
-        --complete;
-    parseAll(text.substr(0, complete));
-    return complete;
-}
-
 void CaptureLineParser::parseAll(std::string_view text)
 {
     // A row the writer wrote is read at once, and its grammar says where

@@ -135,8 +135,7 @@ PieceLines ReadPieceLines(const CaptureText& text, std::uint64_t index, std::siz
     char* lineEnd = std::find_if(at(last), at(have), isLineEnd);
     const std::uint64_t limit = std::min<std::uint64_t>(last + CAPTURE_MAX_LINE_BYTES + 1, size);
     bool sourceEnded = result.endedEarly;
-    for (std::size_t step = 256; lineEnd == at(have) && have < limit && !sourceEnded;
-         step *= 4) {
+    for (std::size_t step = 256; lineEnd == at(have) && have < limit && !sourceEnded; step *= 4) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(limit - have, step));
         const std::ptrdiff_t more =
             text.read(at(have), have, want, room.raw, room.rawCapacity, error);
