@@ -51,7 +51,7 @@ struct CaptureReadResult
     CapturePoints points;
 };
 
-inline constexpr std::size_t CAPTURE_READ_CHUNK_BYTES = 1 << 20;
+inline constexpr std::size_t CAPTURE_READ_CHUNK_BYTES = 512 * 1024;
 // No capture row is longer (the writer's are under 100 bytes): a longer
 // line, line end not counted, is skipped whole, wherever the pieces cut it.
 inline constexpr std::size_t CAPTURE_MAX_LINE_BYTES = 4096;
