@@ -45,14 +45,19 @@ void reserveFor(std::uint64_t textBytes, CapturePoints& points)
 }
 
 // How many threads read and parse pieces, the calling one among them: one
-// for a file of a few pieces, a few for a long one.
+// for a file of a few pieces, more for a longer one, each with a good many
+// pieces to do, as a thread's start and its fresh room cost about as much
+// as parsing a few pieces.
 unsigned threadsFor(std::uint64_t pieces)
 {
     constexpr unsigned MAX_THREADS = 8;
+    constexpr std::uint64_t PIECES_PER_THREAD = 16;
     if (pieces < 4)
         return 1;
     const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, MAX_THREADS);
+    const auto wanted = static_cast<unsigned>(
+        std::clamp<std::uint64_t>(pieces / PIECES_PER_THREAD, 2, MAX_THREADS));
+    return std::clamp(cores, 1u, wanted);
 }
 
 // Consecutive pieces read and parsed into points of their own, up to the
