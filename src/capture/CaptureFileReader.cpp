@@ -3,18 +3,16 @@
 #include "CaptureLineParser.h"
 #include "CaptureTextPieces.h"
 #include "LockedFile.h"
+#include "MemoryPages.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <functional>
-#include <memory>
 #include <mutex>
-#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -23,11 +21,11 @@ namespace ombrel {
 
 namespace {
 
-using capture_text::LinePieces;
-using capture_text::Piece;
-using capture_text::ReadRaw;
-using capture_text::TextEncoding;
-using capture_text::TextSource;
+using capture_text::CaptureText;
+using capture_text::PieceLines;
+using capture_text::PieceRoom;
+using capture_text::ReadPieceLines;
+using capture_text::ReadRawAt;
 
 // Rows with a reading, as the writer writes them, take at least this many
 // bytes ("2025-01-31,12:00:00,5,5.0" and CR LF); the points are reserved
@@ -46,211 +44,252 @@ void reserveFor(std::uint64_t textBytes, CapturePoints& points)
     points.values.reserve(rows);
 }
 
-void parsePiece(const Piece& piece, CaptureRowPath path, CapturePoints& points)
+// How many threads read and parse pieces, the calling one among them: one
+// for a file of a few pieces, more for a longer one, each with a good many
+// pieces to do, as a thread's start and its fresh room cost about as much
+// as parsing a few pieces.
+unsigned threadsFor(std::uint64_t pieces)
 {
-    CaptureLineParser parser(points, path);
-    if (piece.last)
-        parser.parseAll(piece.text);
-    else
-        parser.parseCompleteLines(piece.text);
-}
-
-// How many threads parse pieces: none for a file of a few pieces (it is
-// parsed on the calling thread), a few for a long one.
-unsigned parserThreadsFor(std::uint64_t textBytes, std::size_t chunkBytes)
-{
-    constexpr unsigned MAX_THREADS = 4;
-    if (textBytes < 4 * static_cast<std::uint64_t>(std::max<std::size_t>(chunkBytes, 1)))
-        return 0;
+    constexpr unsigned MAX_THREADS = 8;
+    constexpr std::uint64_t PIECES_PER_THREAD = 16;
+    if (pieces < 4)
+        return 1;
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores < 2 ? 0 : std::min(cores, MAX_THREADS);
+    const auto wanted = static_cast<unsigned>(
+        std::clamp<std::uint64_t>(pieces / PIECES_PER_THREAD, 2, MAX_THREADS));
+    return std::clamp(cores, 1u, wanted);
 }
 
-// A few threads that each parse one piece at a time and append its points
-// to the file's, in file order (piece after piece, by turns), while the
-// calling thread only reads the next pieces. Memory: a piece and its points
-// per thread.
-class PieceParsers
+// Consecutive pieces read and parsed into points of their own, up to the
+// first that failed or met the source's early end.
+struct ParsedRun
 {
-public:
-    // Throws std::system_error when a thread cannot be had.
-    PieceParsers(unsigned threads, CaptureRowPath path, CapturePoints& points)
-        : m_slots(threads), m_path(path), m_points(points)
-    {
-        try {
-            for (unsigned i = 0; i < threads; ++i)
-                m_threads.emplace_back([this, i] { run(i); });
-        } catch (...) {
-            stop();
-            throw;
+    bool failed = false;     // a read failed; error says why
+    bool endedEarly = false; // the source ended early
+    QString error;
+    std::exception_ptr failure;
+};
+
+void readAndParse(const CaptureText& text, std::uint64_t first, std::uint64_t end,
+                  std::size_t chunkBytes, CaptureRowPath path, PieceRoom& room,
+                  CapturePoints& points, ParsedRun& run)
+{
+    for (std::uint64_t index = first; index < end; ++index) {
+        const PieceLines lines = ReadPieceLines(text, index, chunkBytes, room, run.error);
+        if (lines.failed) {
+            run.failed = true;
+            return;
+        }
+        CaptureLineParser(points, path).parseAll(lines.lines);
+        if (lines.endedEarly) {
+            run.endedEarly = true;
+            return;
         }
     }
-    ~PieceParsers() { stop(); }
-    PieceParsers(const PieceParsers&) = delete;
-    PieceParsers& operator=(const PieceParsers&) = delete;
+}
 
-    // Reads and parses every piece; false on a read failure.
-    bool parseAll(LinePieces& pieces)
+// Threads that each take the next run of pieces, read and parse it into
+// points of their own, and append those to the file's points when every
+// run before has been appended: the points keep the order of the rows, and
+// memory holds about a piece and its points per thread. Small pieces go in
+// runs of about 4 kB, so that taking turns costs less than parsing them.
+// The file ends at the first piece whose
+// source ended early or whose read failed; what follows is not appended.
+class PieceReaders
+{
+public:
+    PieceReaders(const CaptureText& text, std::uint64_t pieces, std::size_t chunkBytes,
+                 CaptureRowPath path, CapturePoints& points)
+        : m_text(text), m_pieces(pieces), m_chunkBytes(chunkBytes),
+          m_piecesPerRun(std::max<std::size_t>(1, RUN_BYTES / chunkBytes)),
+          m_runs((pieces + m_piecesPerRun - 1) / m_piecesPerRun), m_path(path),
+          m_points(points), m_reserved{Reserved{points.times.data(), points.times.capacity()},
+                                       Reserved{points.values.data(), points.values.capacity()}}
+    {}
+
+    // Runs threads - 1 helpers and the calling thread; false on a read
+    // failure, error then says why. Fewer helpers where the system gives no
+    // more.
+    bool run(unsigned threads, QString& error)
     {
-        for (std::uint64_t sequence = 0;; ++sequence) {
-            Slot& slot = m_slots[sequence % m_slots.size()];
-            {
-                std::unique_lock lock(m_mutex);
-                m_freed.wait(lock, [&] { return slot.state == State::Idle; });
+        {
+            std::vector<std::jthread> helpers;
+            try {
+                for (unsigned i = 1; i < threads; ++i)
+                    helpers.emplace_back([this] { work(false); });
+            } catch (const std::system_error&) {
+                // No more threads to be had: those there are do the work.
             }
-            if (!pieces.next(slot.piece))
-                break;
-            {
-                const std::lock_guard lock(m_mutex);
-                slot.sequence = sequence;
-                slot.state = State::Queued;
-            }
-            slot.wake.notify_one();
+            work(true);
         }
-        std::unique_lock lock(m_mutex);
-        for (Slot& slot : m_slots)
-            m_freed.wait(lock, [&] { return slot.state == State::Idle; });
         if (m_failure)
             std::rethrow_exception(m_failure);
-        return !pieces.failed();
+        error = m_error;
+        return !m_failed;
     }
 
 private:
-    enum class State
-    {
-        Idle,
-        Queued, // holds a piece to parse and append
-    };
-    struct Slot
-    {
-        Piece piece;
-        State state = State::Idle;
-        std::uint64_t sequence = 0;
-        std::condition_variable wake; // a piece, its turn to append, or the end
-    };
+    static constexpr std::size_t RUN_BYTES = 4096;
 
-    void stop()
+    // The file's points, reserved ahead, get fresh pages as they are first
+    // written, and one thread at a time appends: left to the copy, the
+    // system's work for those pages would be done in turn too. So each
+    // thread has the pages made ready where its points are likely to go
+    // (rows before it about as many per run as in its own), while the
+    // others parse. A wrong guess only costs the copy its own page faults.
+    void prepareRoomFor(std::uint64_t run, std::size_t rows)
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
+        if (rows == 0 || m_regrown.load(std::memory_order_relaxed))
+            return;
+        for (const Reserved& reserved : m_reserved) {
+            const std::uint64_t first = run * rows;
+            if (first >= reserved.capacity)
+                continue;
+            const auto count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(rows, reserved.capacity - first));
+            PrepareForWriting(reserved.data + first, count * sizeof(double));
         }
-        for (Slot& slot : m_slots)
-            slot.wake.notify_one();
-        m_threads.clear();
     }
 
-    void run(std::size_t index)
+    struct Reserved
     {
-        Slot& slot = m_slots[index];
+        double* data;
+        std::size_t capacity;
+    };
+
+    void work(bool callingThread)
+    {
+        PieceRoom room;
+        CapturePoints own;
+        try {
+            // A helper that cannot have its room leaves the pieces to the
+            // others; the calling thread's failure is the reader's.
+            reserveFor(m_chunkBytes * m_piecesPerRun, own);
+        } catch (...) {
+            if (callingThread)
+                throw;
+            return;
+        }
         for (;;) {
-            {
-                std::unique_lock lock(m_mutex);
-                slot.wake.wait(lock, [&] { return slot.state == State::Queued || m_stopping; });
-                if (m_stopping)
-                    return;
-            }
-            CapturePoints& own = slot.piece.points;
-            std::exception_ptr failure;
+            const std::uint64_t run = m_next++;
+            if (run >= m_runs || m_stopped.load(std::memory_order_relaxed))
+                return;
+            ParsedRun parsed;
+            own.times.clear();
+            own.values.clear();
             try {
-                own.times.clear();
-                own.values.clear();
-                reserveFor(slot.piece.text.size(), own);
-                parsePiece(slot.piece, m_path, own);
+                const std::uint64_t first = run * m_piecesPerRun;
+                readAndParse(m_text, first, std::min(first + m_piecesPerRun, m_pieces),
+                             m_chunkBytes, m_path, room, own, parsed);
             } catch (...) {
-                failure = std::current_exception();
+                parsed.failure = std::current_exception();
             }
-            {
-                std::unique_lock lock(m_mutex);
-                slot.wake.wait(lock, [&] { return m_appended == slot.sequence || m_stopping; });
-                if (m_stopping)
-                    return;
-            }
-            // Only the slot whose turn it is touches the file's points.
-            try {
-                if (!failure) {
+            prepareRoomFor(run, own.times.size());
+            std::unique_lock lock(m_mutex);
+            m_turn.wait(lock, [&] { return m_appended == run || m_stopped; });
+            if (m_stopped)
+                return;
+            // Only the thread whose turn it is touches the file's points;
+            // a failed read's points are not wanted.
+            if (!parsed.failure && !parsed.failed) {
+                try {
                     m_points.times.insert(m_points.times.end(), own.times.begin(), own.times.end());
                     m_points.values.insert(m_points.values.end(), own.values.begin(),
                                            own.values.end());
+                    if (m_points.times.data() != m_reserved[0].data ||
+                        m_points.values.data() != m_reserved[1].data)
+                        m_regrown = true;
+                } catch (...) {
+                    parsed.failure = std::current_exception();
                 }
-            } catch (...) {
-                failure = std::current_exception();
             }
-            {
-                const std::lock_guard lock(m_mutex);
-                if (failure && !m_failure)
-                    m_failure = failure;
-                ++m_appended;
-                slot.state = State::Idle;
+            if (parsed.failure) {
+                m_failure = parsed.failure;
+                m_stopped = true;
+            } else if (parsed.failed) {
+                m_failed = true;
+                m_error = parsed.error;
+                m_stopped = true;
+            } else if (parsed.endedEarly) {
+                m_stopped = true;
             }
-            m_slots[(index + 1) % m_slots.size()].wake.notify_one();
-            m_freed.notify_one();
+            ++m_appended;
+            m_turn.notify_all();
         }
     }
 
-    std::vector<Slot> m_slots;
-    CaptureRowPath m_path;
+    const CaptureText& m_text;
+    const std::uint64_t m_pieces;
+    const std::size_t m_chunkBytes;
+    const std::uint64_t m_piecesPerRun;
+    const std::uint64_t m_runs;
+    const CaptureRowPath m_path;
     CapturePoints& m_points;
+    std::atomic<std::uint64_t> m_next{0};
     std::mutex m_mutex;
-    std::condition_variable m_freed; // a slot went idle
-    std::uint64_t m_appended = 0;    // pieces whose points are in m_points
+    std::condition_variable m_turn;
+    std::uint64_t m_appended = 0; // runs whose points are in m_points
+    std::atomic<bool> m_stopped{false};
+    const Reserved m_reserved[2];       // the room of times and values
+    std::atomic<bool> m_regrown{false}; // the points outgrew it
+    bool m_failed = false;
+    QString m_error;
     std::exception_ptr m_failure;
-    bool m_stopping = false;
-    std::vector<std::jthread> m_threads;
 };
 
-// Reads the whole source in pieces of about chunkBytes and parses it, on a
-// few threads for a long file, appending the points in file order. False on
-// a read failure.
-bool parseSource(const ReadRaw& readRaw, std::uint64_t sizeHint, std::size_t chunkBytes,
-                 CaptureRowPath path, CaptureThreads threads, CapturePoints& points)
-{
-    TextSource source(readRaw);
-    if (!source.start())
-        return false;
-    const std::uint64_t textBytes =
-        source.encoding() == TextEncoding::EightBit ? sizeHint : sizeHint / 2;
-    reserveFor(textBytes, points);
-    // A short file needs no piece of a megabyte. The floor keeps a size that
-    // was not known (0) from making tiny pieces.
-    constexpr std::uint64_t SMALLEST_FULL_PIECE = 64 * 1024;
-    chunkBytes = static_cast<std::size_t>(
-        std::min<std::uint64_t>(chunkBytes, std::max(textBytes + 1, SMALLEST_FULL_PIECE)));
-    LinePieces pieces(source, chunkBytes);
+} // namespace
 
-    const unsigned helpers =
-        threads == CaptureThreads::Helpers ? parserThreadsFor(textBytes, chunkBytes) : 0;
-    if (helpers) {
-        std::unique_ptr<PieceParsers> parsers;
-        try {
-            parsers = std::make_unique<PieceParsers>(helpers, path, points);
-        } catch (const std::system_error&) {
-            // No threads to be had: the calling thread parses alone.
-        }
-        if (parsers)
-            return parsers->parseAll(pieces);
+namespace capture_text {
+
+bool ParseCaptureText(const ReadRawAt& readRawAt, std::uint64_t rawSize, std::size_t chunkBytes,
+                      CaptureRowPath path, CaptureThreads threads, CapturePoints& points,
+                      QString& error)
+{
+    CaptureText text(readRawAt, rawSize);
+    if (!text.start(error))
+        return false;
+    const std::uint64_t textBytes = text.size();
+    reserveFor(textBytes, points);
+    // A short file needs no piece of a megabyte. The floor keeps a tiny
+    // file from tiny pieces.
+    constexpr std::uint64_t SMALLEST_FULL_PIECE = 64 * 1024;
+    chunkBytes = static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::max<std::size_t>(chunkBytes, 1), std::max(textBytes + 1, SMALLEST_FULL_PIECE)));
+    const std::uint64_t pieces = (textBytes + chunkBytes - 1) / chunkBytes;
+
+    const unsigned count = threads == CaptureThreads::Helpers ? threadsFor(pieces) : 1;
+    if (count > 1) {
+        const bool read = PieceReaders(text, pieces, chunkBytes, path, points).run(count, error);
+        // Pages made ready past the last point hold nothing.
+        for (std::vector<double>* column : {&points.times, &points.values})
+            ReleasePages(column->data() + column->size(),
+                         (column->capacity() - column->size()) * sizeof(double));
+        return read;
     }
-    Piece piece;
-    while (pieces.next(piece))
-        parsePiece(piece, path, points);
-    return !pieces.failed();
+    // Alone: every piece straight into the file's points.
+    PieceRoom room;
+    ParsedRun parsed;
+    readAndParse(text, 0, pieces, chunkBytes, path, room, points, parsed);
+    error = parsed.error;
+    return !parsed.failed;
 }
 
-} // namespace
+} // namespace capture_text
 
 CapturePoints ParseCaptureBytes(std::string_view bytes, std::size_t chunkBytes, CaptureRowPath path,
                                 CaptureThreads threads)
 {
     CapturePoints points;
-    const std::uint64_t total = bytes.size();
-    parseSource(
-        [&bytes](char* out, std::size_t size) {
-            const std::size_t n = std::min(size, bytes.size());
-            std::memcpy(out, bytes.data(), n);
-            bytes.remove_prefix(n);
+    QString ignored;
+    capture_text::ParseCaptureText(
+        [bytes](char* out, std::size_t size, std::uint64_t offset, QString&) {
+            if (offset >= bytes.size())
+                return std::ptrdiff_t{0};
+            const std::size_t n = std::min<std::size_t>(size, bytes.size() - offset);
+            std::memcpy(out, bytes.data() + offset, n);
             return static_cast<std::ptrdiff_t>(n);
         },
-        total, chunkBytes, path, threads, points);
+        bytes.size(), chunkBytes, path, threads, points, ignored);
     return points;
 }
 
@@ -265,22 +304,14 @@ CaptureReadResult ReadCaptureFile(const QByteArray& nativePath)
     LockedFile file = LockedFile::openShared(nativePath, result.error);
     // The file as it stood when it was opened: what is appended meanwhile is
     // not waited for, so a file that never stops growing still ends.
-    std::uint64_t left = file.isOpen() ? file.sizeHint() : 0;
-    const std::uint64_t size = left;
-    const bool read = file.isOpen() &&
-                      parseSource(
-                          [&](char* out, std::size_t wanted) -> std::ptrdiff_t {
-                              const auto n =
-                                  static_cast<std::size_t>(std::min<std::uint64_t>(wanted, left));
-                              if (n == 0)
-                                  return 0;
-                              const std::ptrdiff_t got = file.read(out, n, result.error);
-                              if (got > 0)
-                                  left -= static_cast<std::uint64_t>(got);
-                              return got;
-                          },
-                          size, CAPTURE_READ_CHUNK_BYTES, CaptureRowPath::WriterRowsFirst,
-                          CaptureThreads::Helpers, result.points);
+    const bool read =
+        file.isOpen() &&
+        capture_text::ParseCaptureText(
+            [&file](char* out, std::size_t size, std::uint64_t offset, QString& error) {
+                return file.readAt(out, size, offset, error);
+            },
+            file.sizeHint(), CAPTURE_READ_CHUNK_BYTES, CaptureRowPath::WriterRowsFirst,
+            CaptureThreads::Helpers, result.points, result.error);
     if (!read) {
         result.status = CaptureReadStatus::CannotRead;
         result.points = {};

@@ -15,8 +15,9 @@
 //
 // The file is read and parsed in pieces, so memory holds a few pieces and
 // the points, never the whole file, and a line too long to be a row is
-// skipped without being kept. A long file's pieces are parsed a few at a
-// time on as many threads; the points keep the order of the rows.
+// skipped without being kept. A long file's pieces are read and parsed by
+// a few threads side by side, each piece at its own place in the file; the
+// points keep the order of the rows.
 
 #include "Timestamp.h"
 
@@ -50,7 +51,7 @@ struct CaptureReadResult
     CapturePoints points;
 };
 
-inline constexpr std::size_t CAPTURE_READ_CHUNK_BYTES = 1 << 20;
+inline constexpr std::size_t CAPTURE_READ_CHUNK_BYTES = 512 * 1024;
 // No capture row is longer (the writer's are under 100 bytes): a longer
 // line, line end not counted, is skipped whole, wherever the pieces cut it.
 inline constexpr std::size_t CAPTURE_MAX_LINE_BYTES = 4096;
@@ -76,7 +77,7 @@ enum class CaptureRowPath
 // whom starting threads for each costs more than the parse.
 enum class CaptureThreads
 {
-    Helpers,           // a few threads once there are four pieces or more
+    Helpers,           // up to 8 threads once there are four pieces or more
     CallingThreadOnly, // every piece on the calling thread
 };
 

@@ -147,16 +147,6 @@ bool isLineEnd(char c)
 
 } // namespace
 
-std::size_t CaptureLineParser::parseCompleteLines(std::string_view text)
-{
-    // The last line end is near the end: the scan covers one line at most.
-    std::size_t complete = text.size();
-    while (complete > 0 && !isLineEnd(text[complete - 1]))
-        --complete;
-    parseAll(text.substr(0, complete));
-    return complete;
-}
-
 void CaptureLineParser::parseAll(std::string_view text)
 {
     // A row the writer wrote is read at once, and its grammar says where
@@ -199,6 +189,16 @@ bool twoDigits(const unsigned char* p, int& value)
     const unsigned ones = p[1] - unsigned{'0'};
     value = static_cast<int>(tens * 10 + ones);
     return tens <= 9 && ones <= 9;
+}
+
+// Digits of a number as one whole number, exact up to EXACT_DIGITS of them
+// (below 2^53); past that only counted.
+constexpr int EXACT_DIGITS = 15;
+
+void addDigit(char c, std::uint64_t& mantissa, int& digitCount)
+{
+    if (digitCount++ < EXACT_DIGITS)
+        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
 }
 
 } // namespace
@@ -247,19 +247,25 @@ const char* CaptureLineParser::parseWriterRow(const char* begin, const char* end
     if (p == lineLimit)
         return nullptr;
     const char* const value = ++p;
-    if (p < lineLimit && *p == '-')
+    const bool negative = p < lineLimit && *p == '-';
+    if (negative)
         ++p;
+    // The digits as one whole number, and how many of them follow the point.
+    std::uint64_t mantissa = 0;
+    int digitCount = 0;
     const char* const digits = p;
-    while (p < lineLimit && isDigit(*p))
-        ++p;
+    for (; p < lineLimit && isDigit(*p); ++p)
+        addDigit(*p, mantissa, digitCount);
     if (p == digits)
         return nullptr;
+    int fractionDigits = 0;
     if (p < lineLimit && *p == '.') {
         const char* const fraction = ++p;
-        while (p < lineLimit && isDigit(*p))
-            ++p;
+        for (; p < lineLimit && isDigit(*p); ++p)
+            addDigit(*p, mantissa, digitCount);
         if (p == fraction)
             return nullptr;
+        fractionDigits = static_cast<int>(p - fraction);
     }
     const char* const valueEnd = p;
     // The line must end here (and within the longest row).
@@ -274,11 +280,22 @@ const char* CaptureLineParser::parseWriterRow(const char* begin, const char* end
         return nullptr;
     if (valueEnd - begin > static_cast<std::ptrdiff_t>(CAPTURE_MAX_LINE_BYTES))
         return nullptr;
-    // Read as the lenient rules read it, so the two give the same number.
+    // Read as the lenient rules read it, so the two give the same number:
+    // up to 15 digits the whole number and the power of ten are both exact
+    // doubles, and their quotient, rounded once, is the correctly rounded
+    // value that from_chars gives too. Longer numbers go to from_chars.
     double dBm = 0;
-    const auto [stop, error] = std::from_chars(value, valueEnd, dBm);
-    if (stop != valueEnd || error != std::errc())
-        return nullptr;
+    if (digitCount <= EXACT_DIGITS) {
+        static constexpr double POWERS_OF_TEN[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        dBm = static_cast<double>(mantissa) / POWERS_OF_TEN[fractionDigits];
+        if (negative)
+            dBm = -dBm;
+    } else {
+        const auto [stop, error] = std::from_chars(value, valueEnd, dBm);
+        if (stop != valueEnd || error != std::errc())
+            return nullptr;
+    }
     m_out.times.push_back(static_cast<double>(days) + TimeToFraction(hour, minute, second, 0));
     m_out.values.push_back(dBm);
     return next;

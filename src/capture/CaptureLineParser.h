@@ -3,7 +3,7 @@
 // character stands for itself and every other character is made of bytes of
 // 0x80 and above (UTF-8, Windows-1252, or UTF-16 narrowed that way). Lines
 // end at CR LF, a lone CR or a lone LF; a row that is not a reading is
-// skipped. Fed piece by piece, so a file never has to be in memory whole.
+// skipped.
 // Rows as the writer writes them are read on a fast path; every other line
 // by the lenient rules, and a row reads the same either way.
 
@@ -22,12 +22,9 @@ public:
         : m_out(out), m_fast(path == CaptureRowPath::WriterRowsFirst)
     {}
 
-    // Parses the complete lines at the start of text and returns how many
-    // bytes they took; the rest, a line still without its ending, is for
-    // the next call. A CR LF cut between two calls makes an extra empty
-    // line, which holds no reading either.
-    std::size_t parseCompleteLines(std::string_view text);
-    // Parses text to its end, the last line without an ending included.
+    // Parses whole lines of text to its end, the last line without an
+    // ending included. Fed piece by piece, so a file never has to be in
+    // memory whole.
     void parseAll(std::string_view text);
 
 private:

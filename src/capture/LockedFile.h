@@ -2,7 +2,8 @@
 // An open file together with the capture lock: exclusive for the one writer
 // of a capture, shared for readers. So a capture that is being written cannot
 // be read or replaced, and a file that is being read cannot be replaced.
-// The operating-system calls of the capture code live here and nowhere else.
+// The file calls of the capture code live here and nowhere else (the hints
+// about memory pages are in MemoryPages).
 
 #include <QByteArray>
 #include <QString>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -198,6 +199,44 @@ TEST(ReaderPaths, GiveTheSamePointsForEachLineAlone)
                                              CaptureRowPath::LenientOnly)))
                 << line.substr(0, 80);
         }
+}
+
+// The writer's value field with every count of digits and place of the
+// point, up to and past what a double holds exactly: the fast path must
+// round each one as the lenient rules and std::from_chars do, bit for bit.
+TEST(ReaderPaths, RoundEveryValueAsTheLenientRulesDo)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::string file;
+    std::vector<double> expected;
+    for (int digits = 1; digits <= 18; ++digits)
+        for (int point = 0; point < digits; ++point)
+            for (int sample = 0; sample < 40; ++sample) {
+                std::string value = sample % 2 ? "-" : "";
+                for (int i = 0; i < digits; ++i) {
+                    if (i == digits - point && point > 0)
+                        value += '.';
+                    // Runs of nines and of zeros carry and round most often.
+                    value += sample % 5 == 1            ? '9'
+                             : sample % 5 == 2 && i > 0 ? '0'
+                                                        : char('0' + digit(random));
+                }
+                double parsed = 0;
+                std::from_chars(value.data(), value.data() + value.size(), parsed);
+                expected.push_back(parsed);
+                file += "2025-01-31,12:00:00,-90," + value + "\r\n";
+            }
+    const CapturePoints fast =
+        ParseCaptureBytes(file, CAPTURE_READ_CHUNK_BYTES, CaptureRowPath::WriterRowsFirst);
+    const CapturePoints lenient =
+        ParseCaptureBytes(file, CAPTURE_READ_CHUNK_BYTES, CaptureRowPath::LenientOnly);
+    ASSERT_EQ(fast.values.size(), expected.size());
+    EXPECT_EQ(Bits(fast), Bits(lenient));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.values[i]),
+                  std::bit_cast<std::uint64_t>(expected[i]))
+            << "row " << i << ": " << fast.values[i] << " for " << expected[i];
 }
 
 } // namespace
