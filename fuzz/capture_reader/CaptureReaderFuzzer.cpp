@@ -10,6 +10,7 @@
 // the rest is the file. Starting threads costs far more than parsing a
 // short text, so only the inputs that ask for them pay for it.
 
+#include "FuzzRequire.h"
 #include "CaptureFileReader.h"
 
 #include <QString>
@@ -27,13 +28,7 @@ using namespace ombrel;
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken promise: %s\n", what);
-        std::abort();
-    }
-}
+using ombrel::fuzz::Require;
 
 bool SamePoints(const CapturePoints& a, const CapturePoints& b)
 {

@@ -6,6 +6,7 @@
 // its caller relies on and aborts on a broken promise, so libFuzzer reports
 // a wrong result as well as a crash.
 
+#include "FuzzRequire.h"
 #include "Integrator.h"
 #include "Numbers.h"
 #include "RadioProtocol.h"
@@ -20,14 +21,6 @@
 #include <cstdlib>
 
 namespace ombrel::fuzz {
-
-inline void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken promise: %s\n", what);
-        std::abort();
-    }
-}
 
 // Chunk lengths from a seed byte: 0 gives the stream whole, n gives
 // pseudo-random lengths of 1 to n bytes (1: one byte at a time).

@@ -3,6 +3,7 @@
 // within the length bound, in time order, no more than the bound of marks;
 // and the row the writer makes of each mark must read back as that mark.
 
+#include "FuzzRequire.h"
 #include "EventsFile.h"
 
 #include <QString>
@@ -15,17 +16,7 @@
 
 using namespace ombrel;
 
-namespace {
-
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken promise: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
+using ombrel::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

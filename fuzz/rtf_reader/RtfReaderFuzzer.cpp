@@ -6,6 +6,7 @@
 // Input: byte 0 chooses small limits (odd) or the defaults; the rest is the
 // document.
 
+#include "FuzzRequire.h"
 #include "RtfReader.h"
 
 #include <QByteArray>
@@ -20,17 +21,7 @@
 
 using namespace ombrel;
 
-namespace {
-
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken promise: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
+using ombrel::fuzz::Require;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -8,6 +8,7 @@
 // one, are the text of the value set (valid UTF-8, no zero: the kind of
 // text the program stores).
 
+#include "FuzzRequire.h"
 #include "RegistryFormat.h"
 
 #include <QByteArray>
@@ -25,13 +26,7 @@ using namespace ombrel;
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken promise: %s\n", what);
-        std::abort();
-    }
-}
+using ombrel::fuzz::Require;
 
 const QString SECTION = QStringLiteral("HKEY_CURRENT_USER\\Software\\Velmor\\TarnwickLogger");
 // Names the program stores, one of each kind, and one it never does.

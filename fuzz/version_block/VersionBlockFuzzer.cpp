@@ -6,6 +6,7 @@
 // Input: byte 0 even: the rest is a block. Odd: the rest describes the
 // contents of a block for the writer, then 16-bit words written over it.
 
+#include "FuzzRequire.h"
 #include "AppVersion.h"
 #include "VersionBlock.h"
 
@@ -26,13 +27,7 @@ namespace vb = ombrel::versionblock;
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken promise: %s\n", what);
-        std::abort();
-    }
-}
+using ombrel::fuzz::Require;
 
 const char16_t* const PATHS[] = {
     u"\\",
