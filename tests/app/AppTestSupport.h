@@ -10,13 +10,12 @@
 #include "LoopbackPorts.h"
 #include "ScriptedDialogs.h"
 #include "Tarnwick_U.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <chrono>
 #include <memory>
@@ -27,20 +26,7 @@ using ombrel::NO_DATA_TIMEOUT_MS;
 
 namespace apptest {
 
-// Spins the event loop until the condition holds or the cap runs out;
-// returns the condition's last value.
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds cap = std::chrono::seconds(5))
-{
-    QDeadlineTimer deadline(cap);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using ombrel::test::WaitUntil;
 
 using ombrel::test::RefusingPort;
 

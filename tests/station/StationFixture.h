@@ -9,11 +9,10 @@
 #include "RecordingPrompts.h"
 #include "Station.h"
 #include "StationTestPeer.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,20 +22,7 @@
 
 namespace stationtest {
 
-// Spins the event loop until the condition holds or the cap runs out;
-// returns the condition's last value.
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds cap = std::chrono::seconds(5))
-{
-    QDeadlineTimer deadline(cap);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using ombrel::test::WaitUntil;
 
 k4sim::Options LoopbackSimulator();
 
