@@ -4,25 +4,16 @@
 // home folder is a temporary one of this process, as in TestMain.cpp, so
 // nothing a test writes reaches the user's own folders.
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "TestHome.h"
 
-#include <optional>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     std::optional<QTemporaryDir> home;
-    if (!qEnvironmentVariableIsSet("OMBREL_TEST_HOME")) {
-        home.emplace(QDir::tempPath() + QStringLiteral("/ombrel-test-home-XXXXXX"));
-        if (!home->isValid())
-            return 2;
-        qputenv("OMBREL_TEST_HOME", QFile::encodeName(home->path()));
-        qputenv("HOME", QFile::encodeName(home->path()));
-    }
-    QStandardPaths::setTestModeEnabled(true);
+    if (!ombrel::test::UseOwnHome(home))
+        return 2;
 
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

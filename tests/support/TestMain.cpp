@@ -6,6 +6,8 @@
 // either, and no desktop notice reaches the user's session bus. Every test
 // starts from an empty store, as on a first run.
 
+#include "TestHome.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -61,21 +63,15 @@ void UseScreenOfSize(const QString& size)
 
 int main(int argc, char** argv)
 {
-    // A child that a test starts from this program (a death test) runs in
-    // its parent's home and leaves it to the parent to remove.
     std::optional<QTemporaryDir> home;
-    if (!qEnvironmentVariableIsSet("OMBREL_TEST_HOME")) {
-        home.emplace(QDir::tempPath() + QStringLiteral("/ombrel-test-home-XXXXXX"));
-        if (!home->isValid())
-            return 2;
-        qputenv("OMBREL_TEST_HOME", QFile::encodeName(home->path()));
-        qputenv("HOME", QFile::encodeName(home->path()));
-        // Nor do the program's desktop notices: the session bus is one that
-        // does not exist, unless a test starts its own.
+    if (!ombrel::test::UseOwnHome(home))
+        return 2;
+    // Nor do the program's desktop notices reach the user's session: the bus
+    // is one that does not exist, unless a test starts its own. A death
+    // test's child keeps its parent's.
+    if (home)
         qputenv("DBUS_SESSION_BUS_ADDRESS",
                 "unix:path=" + QFile::encodeName(home->filePath(QStringLiteral("no-bus"))));
-    }
-    QStandardPaths::setTestModeEnabled(true);
     UseScreenOfSize(qEnvironmentVariable("OMBREL_TEST_SCREEN", QStringLiteral("1920x1080")));
 
     QApplication app(argc, argv);
