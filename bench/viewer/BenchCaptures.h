@@ -3,8 +3,8 @@
 // them, in a folder of the run's own, a paint counter for a graph box, and
 // closing every viewer between runs.
 
-#include <QEvent>
-#include <QObject>
+#include "PaintCounter.h" // the tests' own
+
 #include <QString>
 
 #include <cstdint>
@@ -16,17 +16,3 @@ QString BenchCapture(const QString& name, std::int64_t rows);
 QString BenchFile(const QString& name);
 
 void CloseAllViewers();
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};

@@ -42,8 +42,7 @@ void OpenToFirstPicture(benchmark::State& state)
     int paints = 0;
     for (auto _ : state) {
         Tfrm_GraphView* viewer = Tfrm_GraphView::OpenFile(file, 0);
-        PaintCounter counter;
-        viewer->Graph_pbx->installEventFilter(&counter);
+        PaintCounter counter(viewer->Graph_pbx);
         // The first picture comes as the shown window is exposed.
         for (int spins = 0; counter.paints == 0 && spins < 1000; ++spins)
             QCoreApplication::processEvents();
@@ -63,8 +62,7 @@ void SpanOrStepRedraw(benchmark::State& state)
     QCoreApplication::processEvents();
     QPushButton* const clicks[] = {viewer->Span10_btn, viewer->Back_btn,   viewer->Back_btn,
                                    viewer->Span60_btn, viewer->Newest_btn, viewer->SpanAll_btn};
-    PaintCounter counter;
-    viewer->Graph_pbx->installEventFilter(&counter);
+    PaintCounter counter(viewer->Graph_pbx);
     std::size_t next = 0;
     for (auto _ : state) {
         clicks[next]->click();

@@ -52,8 +52,7 @@ void BM_OpenToFirstPaint(benchmark::State& state)
     const QString& file = LongCapture();
     for (auto _ : state) {
         Tfrm_GraphView* viewer = Tfrm_GraphView::OpenFile(file, 0);
-        PaintCounter watch;
-        viewer->Graph_pbx->installEventFilter(&watch);
+        PaintCounter watch(viewer->Graph_pbx);
         for (int spins = 0; watch.paints == 0 && spins < 1000; ++spins)
             QCoreApplication::processEvents();
         state.PauseTiming();
