@@ -4,6 +4,7 @@
 // its sections. Opening is measured from the request to a painted window;
 // a hover and a click are measured over the table's last entry.
 
+#include "ContentsDocument.h"
 #include "ManualBenchDocuments.h"
 
 #include "ManualLines.h"
@@ -118,7 +119,7 @@ BENCHMARK(BM_ManualOpen_Prose)
 
 void BM_ManualOpen_Contents(benchmark::State& state)
 {
-    OpenDocument(state, manualbench::Contents(static_cast<int>(state.range(0))));
+    OpenDocument(state, ombrel::test::ContentsDocument(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ManualOpen_Contents)
     ->Name("BM_ManualOpen/Contents")
@@ -132,7 +133,7 @@ void OverLastEntry(benchmark::State& state, const std::function<void(Tfrm_Manual
 {
     QTemporaryDir folder;
     const QString path =
-        WriteDocument(folder, manualbench::Contents(static_cast<int>(state.range(0))));
+        WriteDocument(folder, ombrel::test::ContentsDocument(static_cast<int>(state.range(0))));
     Tfrm_Manual::ShowDocument(path, QStringLiteral("Manual"));
     Tfrm_Manual* viewer = OpenedViewer(path);
     if (!viewer || viewer->TocLast() < viewer->TocFirst()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Generated RTF documents for the viewer's benchmarks, shaped like the
-// documents that were tried on it from outside.
+// documents that were tried on it from outside. The long table of contents
+// is the tests' own: ContentsDocument.h.
 
 #include <QByteArray>
 
@@ -41,20 +42,6 @@ inline QByteArray Prose(int characters)
             rtf += sentence;
         rtf += "\\par\n";
     }
-    return rtf + "}";
-}
-
-// A table of contents of entries, then a heading and a line per entry.
-inline QByteArray Contents(int entries)
-{
-    QByteArray rtf =
-        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 TABLE OF CONTENTS\\par\n";
-    for (int i = 1; i <= entries; ++i)
-        rtf += QByteArray::number(i) + ". Section " + QByteArray::number(i) + "\\par\n";
-    rtf += "\\par\n";
-    for (int i = 1; i <= entries; ++i)
-        rtf += QByteArray::number(i) + ". SECTION " + QByteArray::number(i) +
-               "\\par\nText of the section.\\par\n";
     return rtf + "}";
 }
 

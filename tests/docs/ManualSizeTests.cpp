@@ -3,6 +3,7 @@
 // past the bound is refused whole; an RTF document with a byte-order mark
 // opens as RTF.
 
+#include "ContentsDocument.h"
 #include "ManualTestSupport.h"
 
 #include "ManualLines.h"
@@ -20,26 +21,14 @@ namespace {
 
 using ManualSizes = ViewerFixture;
 
-// A table of entries, then a heading and a line of text per entry.
-QByteArray ContentsOf(int entries)
-{
-    QByteArray rtf =
-        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 TABLE OF CONTENTS\\par\n";
-    for (int i = 1; i <= entries; ++i)
-        rtf += QByteArray::number(i) + ". Section " + QByteArray::number(i) + "\\par\n";
-    rtf += "\\par\n";
-    for (int i = 1; i <= entries; ++i)
-        rtf += QByteArray::number(i) + ". SECTION " + QByteArray::number(i) +
-               "\\par\nText of the section.\\par\n";
-    return rtf + "}";
-}
+using ombrel::test::ContentsDocument;
 
 } // namespace
 
 TEST_F(ManualSizes, HoverAndClickOverALongContentsDoNotWalkTheDocument)
 {
     constexpr int ENTRIES = 2000;
-    Tfrm_Manual* viewer = open(write(QStringLiteral("long.rtf"), ContentsOf(ENTRIES)));
+    Tfrm_Manual* viewer = open(write(QStringLiteral("long.rtf"), ContentsDocument(ENTRIES)));
     ASSERT_NE(viewer, nullptr);
     ASSERT_EQ(viewer->TocLast() - viewer->TocFirst() + 1, ENTRIES);
     QScrollBar& scroll = *viewer->Manual_red->verticalScrollBar();
