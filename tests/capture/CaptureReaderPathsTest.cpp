@@ -3,6 +3,7 @@
 // and cut into pieces, must give the same points, bit for bit, both ways.
 
 #include "CaptureFileReader.h"
+#include "CapturePointBits.h"
 
 #include <gtest/gtest.h>
 
@@ -151,16 +152,7 @@ std::string Encoded(const std::string& text, Encoding encoding)
     return text;
 }
 
-// Every point as its bits, so -0.0 and 0.0, or two NaNs, are told apart.
-std::vector<std::uint64_t> Bits(const CapturePoints& points)
-{
-    std::vector<std::uint64_t> bits;
-    for (std::size_t i = 0; i < points.times.size(); ++i) {
-        bits.push_back(std::bit_cast<std::uint64_t>(points.times[i]));
-        bits.push_back(std::bit_cast<std::uint64_t>(points.values[i]));
-    }
-    return bits;
-}
+using test::Bits;
 
 class ReaderPaths : public ::testing::TestWithParam<Encoding>
 {

@@ -7,12 +7,12 @@
 // before the early end.
 
 #include "CaptureFileReader.h"
+#include "CapturePointBits.h"
 #include "CaptureTextPieces.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -26,15 +26,7 @@ namespace {
 
 using capture_text::ParseCaptureText;
 
-std::vector<std::uint64_t> Bits(const CapturePoints& points)
-{
-    std::vector<std::uint64_t> bits;
-    for (std::size_t i = 0; i < points.times.size(); ++i) {
-        bits.push_back(std::bit_cast<std::uint64_t>(points.times[i]));
-        bits.push_back(std::bit_cast<std::uint64_t>(points.values[i]));
-    }
-    return bits;
-}
+using test::Bits;
 
 std::string WriterRow(int i)
 {
