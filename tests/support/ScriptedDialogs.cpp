@@ -42,10 +42,18 @@ void ScriptedDialogs::expect(BoxKind kind, bool yes, std::optional<QString> text
     m_script.push_back(Answer{kind, yes, std::move(text)});
 }
 
-void ScriptedDialogs::expectInput(std::optional<QString> textOrCancel)
+void ScriptedDialogs::expectTextOrCancel(BoxKind kind, std::optional<QString> textOrCancel)
 {
     const bool ok = textOrCancel.has_value();
-    m_script.push_back(Answer{BoxKind::Input, ok, std::move(textOrCancel)});
+    m_script.push_back(Answer{kind, ok, std::move(textOrCancel)});
+}
+
+std::optional<QString> ScriptedDialogs::chosenText(BoxKind kind, const QString& text)
+{
+    Answer answer = record(kind, text);
+    if (!answer.yes)
+        return std::nullopt;
+    return answer.text;
 }
 
 ScriptedDialogs::Answer ScriptedDialogs::record(BoxKind kind, const QString& text,
@@ -77,12 +85,6 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& title, const Q
     return answer.text.value_or(text);
 }
 
-void ScriptedDialogs::expectOpenFile(std::optional<QString> pathOrCancel)
-{
-    const bool ok = pathOrCancel.has_value();
-    m_script.push_back(Answer{BoxKind::OpenFile, ok, std::move(pathOrCancel)});
-}
-
 void ScriptedDialogs::expectPrint(std::function<void(QPrinter&)> setupPrinter)
 {
     m_script.push_back(Answer{BoxKind::Print, true, std::nullopt, std::move(setupPrinter)});
@@ -91,41 +93,20 @@ void ScriptedDialogs::expectPrint(std::function<void(QPrinter&)> setupPrinter)
 std::optional<QString> ScriptedDialogs::openFile(QWidget*, const OpenFileRequest& request)
 {
     m_openRequests.push_back(request);
-    Answer answer = record(BoxKind::OpenFile, request.title);
-    if (!answer.yes)
-        return std::nullopt;
-    return answer.text;
-}
-
-void ScriptedDialogs::expectSaveFile(std::optional<QString> pathOrCancel)
-{
-    const bool ok = pathOrCancel.has_value();
-    m_script.push_back(Answer{BoxKind::SaveFile, ok, std::move(pathOrCancel)});
+    return chosenText(BoxKind::OpenFile, request.title);
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const SaveFileRequest& request)
 {
     m_saveRequests.push_back(request);
-    Answer answer = record(BoxKind::SaveFile, request.title);
-    if (!answer.yes)
-        return std::nullopt;
-    return answer.text;
-}
-
-void ScriptedDialogs::expectChooseFolder(std::optional<QString> folderOrCancel)
-{
-    const bool ok = folderOrCancel.has_value();
-    m_script.push_back(Answer{BoxKind::ChooseFolder, ok, std::move(folderOrCancel)});
+    return chosenText(BoxKind::SaveFile, request.title);
 }
 
 std::optional<QString> ScriptedDialogs::chooseFolder(QWidget*, const QString& caption,
                                                      const QString& start)
 {
     m_folderStarts.push_back(start);
-    Answer answer = record(BoxKind::ChooseFolder, caption);
-    if (!answer.yes)
-        return std::nullopt;
-    return answer.text;
+    return chosenText(BoxKind::ChooseFolder, caption);
 }
 
 bool ScriptedDialogs::printSetup(QWidget*, QPrinter& printer)

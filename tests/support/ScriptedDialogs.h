@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ombrel::test {
@@ -42,18 +43,30 @@ public:
     // answer but must be expected).
     void expect(BoxKind kind, bool yes = true, std::optional<QString> text = std::nullopt);
     void expectConfirm(bool yes) { expect(BoxKind::Confirmation, yes); }
-    void expectInput(std::optional<QString> textOrCancel);
+    void expectInput(std::optional<QString> textOrCancel)
+    {
+        expectTextOrCancel(BoxKind::Input, std::move(textOrCancel));
+    }
     // A file-open dialog answered with path, or cancelled without one.
-    void expectOpenFile(std::optional<QString> pathOrCancel);
+    void expectOpenFile(std::optional<QString> pathOrCancel)
+    {
+        expectTextOrCancel(BoxKind::OpenFile, std::move(pathOrCancel));
+    }
     // A print dialog confirmed after setupPrinter has made its choices.
     void expectPrint(std::function<void(QPrinter&)> setupPrinter);
 
     // A file-save dialog answered with path, or cancelled without one.
-    void expectSaveFile(std::optional<QString> pathOrCancel);
+    void expectSaveFile(std::optional<QString> pathOrCancel)
+    {
+        expectTextOrCancel(BoxKind::SaveFile, std::move(pathOrCancel));
+    }
     const std::vector<SaveFileRequest>& saveFileRequests() const { return m_saveRequests; }
 
     // A folder picker answered with folder, or cancelled without one.
-    void expectChooseFolder(std::optional<QString> folderOrCancel);
+    void expectChooseFolder(std::optional<QString> folderOrCancel)
+    {
+        expectTextOrCancel(BoxKind::ChooseFolder, std::move(folderOrCancel));
+    }
     // The folder each picker started in, in order.
     const std::vector<QString>& chooseFolderStarts() const { return m_folderStarts; }
 
@@ -78,6 +91,10 @@ public:
 
 private:
     Answer record(BoxKind kind, const QString& text, const QString& title = {});
+    // An answer with a text when there is one (OK), else a cancel.
+    void expectTextOrCancel(BoxKind kind, std::optional<QString> textOrCancel);
+    // The text of the answer to a box of this kind, none when cancelled.
+    std::optional<QString> chosenText(BoxKind kind, const QString& text);
 
     ScopedDialogs m_scope;
     std::deque<Answer> m_script;
