@@ -11,7 +11,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -141,16 +140,7 @@ TEST(AccessibilityTest, ViewerAndDocumentWindowsAreAnnouncedAsWindows)
     EXPECT_GT(face->childCount(), 0); // its controls are still reached through it
     viewer->close();
 
-    const QString document = dir.filePath(QStringLiteral("help.rtf"));
-    QFile file(document);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\\rtf1\\ansi Help text\\par}");
-    file.close();
-    Tfrm_Manual::ShowDocument(document, QStringLiteral("Manual"));
-    Tfrm_Manual* manual = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* m = dynamic_cast<Tfrm_Manual*>(window))
-            manual = m;
+    Tfrm_Manual* manual = ShowSmallHelpDocument(dir);
     ASSERT_NE(manual, nullptr);
     face = Accessible(manual);
     ASSERT_NE(face, nullptr);

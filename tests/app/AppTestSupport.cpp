@@ -1,6 +1,10 @@
 #include "AppTestSupport.h"
 
+#include "Manual_U.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -94,6 +98,21 @@ void WindowFixture::loseTheLink()
     sim->closeAllConnections();
     ASSERT_TRUE(waitForPeerClosed());
     tickUntilReconnecting();
+}
+
+Tfrm_Manual* ShowSmallHelpDocument(const QTemporaryDir& folder)
+{
+    const QString document = folder.filePath(QStringLiteral("help.rtf"));
+    QFile file(document);
+    if (!file.open(QIODevice::WriteOnly) || file.write("{\\rtf1\\ansi Help text\\par}") < 0)
+        return nullptr;
+    file.close();
+    Tfrm_Manual::ShowDocument(document, QStringLiteral("Manual"));
+    Tfrm_Manual* manual = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* m = dynamic_cast<Tfrm_Manual*>(window))
+            manual = m;
+    return manual;
 }
 
 } // namespace apptest

@@ -24,6 +24,8 @@
 
 using ombrel::NO_DATA_TIMEOUT_MS;
 
+class Tfrm_Manual;
+
 namespace apptest {
 
 using ombrel::test::WaitUntil;
@@ -68,5 +70,9 @@ protected:
 };
 
 k4sim::Options LoopbackSimulator();
+
+// Writes a one-paragraph help document into the folder and opens it in the
+// document window; that window, or null when either step failed.
+Tfrm_Manual* ShowSmallHelpDocument(const QTemporaryDir& folder);
 
 } // namespace apptest

@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -134,16 +133,7 @@ TEST_F(DISABLED_OnScaledScreen, EveryOtherWindowFits)
     ExpectOnWorkArea(*viewer, "viewer");
     viewer->close();
 
-    const QString document = dir.filePath(QStringLiteral("help.rtf"));
-    QFile file(document);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\\rtf1\\ansi Help text\\par}");
-    file.close();
-    Tfrm_Manual::ShowDocument(document, QStringLiteral("Manual"));
-    Tfrm_Manual* manual = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* m = dynamic_cast<Tfrm_Manual*>(window))
-            manual = m;
+    Tfrm_Manual* manual = ShowSmallHelpDocument(dir);
     ASSERT_NE(manual, nullptr);
     QCoreApplication::processEvents();
     ExpectOnWorkArea(*manual, "document window");
