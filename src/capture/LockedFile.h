@@ -62,6 +62,8 @@ public:
     std::ptrdiff_t readAt(char* data, std::size_t size, std::uint64_t offset, QString& error);
     // The file's size as it stands, 0 when unknown.
     std::uint64_t sizeHint() const;
+    // How many names the file has (hard links), 0 when unknown.
+    std::uint64_t linkCount() const;
 
     // The path it was opened by, as the system's bytes.
     const QByteArray& nativePath() const { return m_path; }

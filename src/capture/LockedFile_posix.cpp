@@ -359,6 +359,12 @@ std::uint64_t LockedFile::sizeHint() const
     return ::fstat(m_fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
+std::uint64_t LockedFile::linkCount() const
+{
+    struct stat st;
+    return ::fstat(m_fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_nlink) : 0;
+}
+
 void LockedFile::close()
 {
     if (m_fd >= 0)

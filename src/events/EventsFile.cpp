@@ -21,6 +21,24 @@ QByteArray FileStart()
     return start.toUtf8() + QByteArrayLiteral("\r\n");
 }
 
+// Only a file this program started, and that has no other name, is emptied
+// for a new capture: a file the user made or linked there under the same
+// name is theirs, and stays as it is.
+bool IsLeftOverEventsFile(LockedFile& file, QString& error)
+{
+    const QByteArray start = FileStart();
+    QByteArray head(start.size(), '\0');
+    QString readError;
+    const bool ours = file.linkCount() == 1 &&
+                      file.readAt(head.data(), static_cast<std::size_t>(head.size()), 0,
+                                  readError) == head.size() &&
+                      head == start;
+    if (!ours)
+        error = QStringLiteral("A file of that name that is no events file of Ombrel's is there; "
+                               "it was left as it is.");
+    return ours;
+}
+
 bool Append(LockedFile& file, const QByteArray& bytes, std::uint64_t sizeBefore, QString& error)
 {
     if (file.appendDurably({bytes.constData(), static_cast<std::size_t>(bytes.size())}, error))
@@ -113,6 +131,8 @@ bool WriteEventMark(const QByteArray& nativePath, const EventMark& mark, EventsF
     if (!file.isOpen())
         return false;
     if (start == EventsFileStart::Replace && file.sizeHint() > 0) {
+        if (!IsLeftOverEventsFile(file, error))
+            return false;
         file.truncateTo(0);
         if (file.sizeHint() > 0) {
             error = QStringLiteral("The old events file could not be emptied.");

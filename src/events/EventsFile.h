@@ -16,7 +16,8 @@ namespace ombrel {
 
 enum class EventsFileStart
 {
-    Replace,  // the file starts anew: a left-over file of an older capture goes
+    Replace,  // the file starts anew: a left-over file of an older capture goes;
+              // a file of that name that this program did not start is refused
     Continue, // the row goes at the end of what the file holds
 };
 

@@ -25,8 +25,10 @@ const QString kDailyOff = QStringLiteral("Every capture keeps one file, however 
 QString StoredCaptureFolder(const QString& typed)
 {
     const QString folder = typed.trimmed();
-    // The shell's shorthand for the home folder, which nothing else would
-    // expand.
+    // The shell's shorthand for the home folder is stored as the folder it
+    // names, so that the setting reads the same wherever it is looked at;
+    // other references stay as typed and are expanded when the folder is
+    // used (ExpandFolderReferences, which knows "~" as well).
     if (folder == u'~' || folder.startsWith(QStringLiteral("~/")))
         return QDir::homePath() + folder.mid(1);
     return folder;

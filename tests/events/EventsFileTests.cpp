@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 using namespace ombrel;
 
 namespace {
@@ -141,6 +143,33 @@ TEST_F(EventsFileTest, TheWriterRefusesLinksPipesAndFolders)
         }
     }
     EXPECT_EQ(bytes(path("target.csv")), "keep");
+}
+
+TEST_F(EventsFileTest, ANewCaptureEmptiesOnlyAnEventsFileItStartedThatHasNoOtherName)
+{
+    // Each file stands where the first mark of a new capture goes; only the
+    // last is a left-over of this program's with a single name.
+    const QByteArray mine = FILE_START + "2020-01-01,00:00:00,old\r\n";
+    put(path("user.csv"), "my own notes\r\n");
+    put(path("header-only-text.csv"), "Date (UTC),Time (UTC),Note\r\n2020-01-01,00:00:00,x\r\n");
+    put(path("shared.csv"), mine);
+    ASSERT_TRUE(::link(path("shared.csv").constData(), path("hardlink.csv").constData()) == 0);
+    for (const char* name : {"user.csv", "header-only-text.csv", "hardlink.csv"}) {
+        const QByteArray before = bytes(path(name));
+        QString error;
+        EXPECT_FALSE(WriteEventMark(path(name), {At(1, 0, 0), QStringLiteral("n")},
+                                    EventsFileStart::Replace, error))
+            << name;
+        EXPECT_FALSE(error.isEmpty()) << name;
+        EXPECT_EQ(bytes(path(name)), before) << name;
+    }
+    EXPECT_EQ(bytes(path("shared.csv")), mine);
+    put(path("left-over.csv"), mine);
+    QString error;
+    EXPECT_TRUE(WriteEventMark(path("left-over.csv"), {At(1, 0, 0), QStringLiteral("n")},
+                               EventsFileStart::Replace, error))
+        << error.toStdString();
+    EXPECT_EQ(bytes(path("left-over.csv")), FILE_START + "2025-01-31,01:00:00,n\r\n");
 }
 
 namespace {
