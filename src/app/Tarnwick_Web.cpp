@@ -1,7 +1,8 @@
-// The live web page beside the window: the server is made with the window
-// and serves as the settings say, at start and again whenever Edit >
-// Settings is confirmed. It reads the station, never the window; a server
-// that cannot serve is told once as a warning, and the logger goes on.
+// The live web page beside the window: the server is made the first time a
+// page is to be served, and serves as the settings say, at start and again
+// whenever Edit > Settings is confirmed. It reads the station, never the
+// window; a server that cannot serve is told once as a warning, and the
+// logger goes on.
 
 #include "Tarnwick_U.h"
 
@@ -12,9 +13,14 @@
 
 void Tfrm_framework::ApplyWebPageChoice()
 {
-    if (!m_webPage)
-        m_webPage = new ombrel::LivePageServer(*m_station, this);
     ombrel::WebPageChoice choice = ombrel::LoadWebPageChoice();
+    // Off is the usual choice: the server, its page and the page's hashes
+    // are made only once a page is to be served.
+    if (!m_webPage) {
+        if (choice.mode == ombrel::WebPageMode::Off)
+            return;
+        m_webPage = new ombrel::LivePageServer(*m_station, this);
+    }
     // Other devices need a key; the first time they are chosen without
     // one, it is made and kept, so that the address stays the same.
     if (choice.mode == ombrel::WebPageMode::Network && choice.key.isEmpty()) {

@@ -3,12 +3,16 @@
 #include "InstanceMessage.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ombrel {
@@ -24,6 +28,25 @@ constexpr int PROBE_MS = 1000;
 int Remaining(const QDeadlineTimer& deadline)
 {
     return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// Where QLocalServer puts a name: a bare name goes in the temporary folder.
+QString SocketPath(const QString& name)
+{
+    return name.contains(u'/') ? name : QDir::tempPath() + u'/' + name;
+}
+
+// Whether nothing has the name, or only a socket of this user's: what
+// listening may remove or replace. A regular file, a folder or a symlink
+// there is the user's own and is left alone.
+bool FreeOrOwnSocket(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT;
+    return S_ISSOCK(status.st_mode) && status.st_uid == ::getuid();
 }
 
 } // namespace
@@ -62,7 +85,11 @@ InstanceServer::Listening InstanceServer::listen(const QString& name)
         probe.abort();
         return Listening::AnotherCopy;
     }
-    // Nobody answers: at most the socket of a copy that is gone.
+    // Nobody answers: at most the socket of a copy that is gone. Anything
+    // else with the name is not ours to remove, and listening would put the
+    // socket over it.
+    if (!FreeOrOwnSocket(SocketPath(name)))
+        return Listening::Failed;
     QLocalServer::removeServer(name);
     return m_server.listen(name) ? Listening::Yes : Listening::Failed;
 }

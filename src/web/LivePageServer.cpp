@@ -4,8 +4,6 @@
 
 #include "LivePageServer.h"
 
-#include "Clock.h"
-#include "LiveSnapshot.h"
 #include "Station.h"
 
 #include <QTcpServer>
@@ -19,14 +17,6 @@ namespace {
 // All requests and responses are small; a socket that cannot take more
 // than this shows a slow reader in its own queue, not in the kernel's.
 constexpr int SOCKET_SEND_BUFFER = 64 * 1024;
-// Requests in flight beyond which a new connection is closed at once.
-constexpr int MAX_CONNECTIONS_WAITING = LivePageServer::MAX_REQUESTS;
-
-QString PortText(quint16 port)
-{
-    return QString::number(port);
-}
-
 } // namespace
 
 LivePageServer::LivePageServer(const Station& station, QObject* parent)
@@ -72,7 +62,7 @@ QString LivePageServer::apply(const WebPageChoice& choice)
         return QStringLiteral("The live web page for other devices needs an access key; it is "
                               "off until one is made in Edit > Settings. The logger goes on.");
     m_listener = new QTcpServer(this);
-    m_listener->setMaxPendingConnections(MAX_CONNECTIONS_WAITING);
+    m_listener->setMaxPendingConnections(MAX_REQUESTS);
     connect(m_listener, &QTcpServer::newConnection, this, &LivePageServer::acceptConnections);
     // This computer only: the loopback address alone. Other devices:
     // Qt's dual-stack "any" address, every IPv4 and IPv6 address at once.
@@ -85,10 +75,10 @@ QString LivePageServer::apply(const WebPageChoice& choice)
                 ? QStringLiteral("The live web page cannot be served: port %1 is already in use "
                                  "by another program. Choose another port in Edit > Settings; "
                                  "the logger goes on without the page.")
-                      .arg(PortText(choice.port))
+                      .arg(QString::number(choice.port))
                 : QStringLiteral("The live web page cannot be served on port %1 (%2). The "
                                  "logger goes on without the page.")
-                      .arg(PortText(choice.port), m_listener->errorString());
+                      .arg(QString::number(choice.port), m_listener->errorString());
         stop();
         return text;
     }
@@ -126,7 +116,7 @@ void LivePageServer::acceptConnections()
         return;
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
         socket->setParent(this);
-        if (m_requests.size() >= MAX_CONNECTIONS_WAITING) {
+        if (m_requests.size() >= MAX_REQUESTS) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -91,6 +91,8 @@ private:
     void push();
     // Sends one message; a page whose queue passed the bound is dropped.
     bool sendTo(QWebSocket* page, const QString& message);
+    // Drops a page whose queue passed the bound; true if it is kept.
+    bool checkQueue(QWebSocket* page);
     void dropPage(QWebSocket* page);
     int pagesAndHandshakes();
     bool hostAllowed(const QByteArray& host) const;

@@ -50,9 +50,14 @@ void LivePageServer::takePages()
         if (!page)
             break;
         page->setParent(this);
-        m_handshakes.removeIf([page](const QPointer<QTcpSocket>& socket) {
-            return socket && socket->peerPort() == page->peerPort() &&
-                   socket->peerAddress() == page->peerAddress();
+        // The connection under the page: the socket handed over for it.
+        QPointer<QTcpSocket> link;
+        m_handshakes.removeIf([page, &link](const QPointer<QTcpSocket>& socket) {
+            const bool match = socket && socket->peerPort() == page->peerPort() &&
+                               socket->peerAddress() == page->peerAddress();
+            if (match)
+                link = socket;
+            return match;
         });
         if (!isServing() || m_pages.size() >= MAX_PAGES) {
             page->abort();
@@ -61,6 +66,11 @@ void LivePageServer::takePages()
         }
         page->setMaxAllowedIncomingFrameSize(MAX_INCOMING_BYTES);
         page->setMaxAllowedIncomingMessageSize(MAX_INCOMING_BYTES);
+        // A client may still send pings, which the page answers on its own:
+        // one that never reads would grow the queue between two pushes.
+        // The queue is looked at after whatever a client sends, too.
+        if (link)
+            connect(link, &QTcpSocket::readyRead, page, [this, page] { checkQueue(page); });
         connect(page, &QWebSocket::disconnected, this, [this, page] {
             m_pages.removeOne(page);
             page->deleteLater();
@@ -111,6 +121,11 @@ bool LivePageServer::sendTo(QWebSocket* page, const QString& message)
 {
     if (page->bytesToWrite() <= MAX_QUEUE_BYTES)
         page->sendTextMessage(message);
+    return checkQueue(page);
+}
+
+bool LivePageServer::checkQueue(QWebSocket* page)
+{
     const qint64 queued = page->bytesToWrite();
     m_largestQueue = std::max(m_largestQueue, queued);
     if (queued <= MAX_QUEUE_BYTES)

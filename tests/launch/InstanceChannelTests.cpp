@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -176,6 +177,65 @@ TEST_F(InstanceChannelTest, ASocketLeftByACopyThatIsGoneDoesNotStopTheNextStart)
     ASSERT_TRUE(HandOver(name(), {QByteArray("/a.csv")}));
     EXPECT_TRUE(Spin([&] { return !received.isEmpty(); }));
 }
+
+// What the user may have at the socket's name that is not a socket: listening
+// fails and leaves it exactly as it was.
+enum class UsersThing
+{
+    File,
+    LinkToFile,
+    LinkToNothing,
+    Folder
+};
+
+class UsersThingTest : public InstanceChannelTest, public ::testing::WithParamInterface<UsersThing>
+{
+};
+
+TEST_P(UsersThingTest, AtTheSocketsNameIsLeftAloneAndNotListenedOn)
+{
+    const QString target = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile notes(target);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("the user's own words\n");
+    }
+    switch (GetParam()) {
+    case UsersThing::File:
+        ASSERT_TRUE(QFile::copy(target, name()));
+        break;
+    case UsersThing::LinkToFile:
+        ASSERT_TRUE(QFile::link(target, name()));
+        break;
+    case UsersThing::LinkToNothing:
+        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone")), name()));
+        break;
+    case UsersThing::Folder:
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ombrel.socket")));
+        break;
+    }
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(name()).constData(), &before), 0);
+
+    InstanceServer server;
+    EXPECT_EQ(server.listen(name()), Listening::Failed);
+
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(name()).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    QFile notes(target);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("the user's own words\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsersThingTest,
+                         ::testing::Values(UsersThing::File, UsersThing::LinkToFile,
+                                           UsersThing::LinkToNothing, UsersThing::Folder));
 
 TEST_F(InstanceChannelTest, ASecondServerLeavesTheRunningCopysSocketAlone)
 {

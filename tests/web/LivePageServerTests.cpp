@@ -219,6 +219,12 @@ public:
         const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
         return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
     }
+    // Sends what the socket takes now, without waiting; returns how much.
+    qsizetype sendSome(QByteArrayView bytes)
+    {
+        const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        return sent > 0 ? sent : 0;
+    }
     bool connected = false;
 
 private:
@@ -307,6 +313,32 @@ TEST_F(LivePageServerTest, APageThatStopsReadingIsDroppedAndTheOthersGoOn)
     const int before = messages;
     EXPECT_TRUE(WaitUntil([&] { return messages > before + 5; }));
     EXPECT_EQ(reader.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(LivePageServerTest, AClientThatSendsPingsAndNeverReadsIsDroppedBeforeAnyPush)
+{
+    // No push comes during the test: only the pongs fill the queue.
+    server->setPushInterval(std::chrono::hours(1));
+    serve(WebPageMode::ThisComputer);
+    RawSocket flooder(port(), 4096);
+    ASSERT_TRUE(flooder.connected);
+    flooder.send(Upgrade(port(), "/stream"));
+    ASSERT_TRUE(WaitUntil([&] { return server->pageCount() == 1; }));
+    // Masked pings (a zero mask) with the most payload a ping may carry;
+    // each is answered by a pong of nearly the same size.
+    QByteArray ping("\x89\xfd\0\0\0\0", 6);
+    ping += QByteArray(125, 'p');
+    const QByteArray flood = ping.repeated(40000);
+    qsizetype sent = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (sent < flood.size())
+                sent += flooder.sendSome(QByteArrayView(flood).sliced(sent));
+            return server->droppedPages() == 1;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(server->pageCount(), 0);
+    EXPECT_LE(server->largestQueue(), LivePageServer::MAX_QUEUE_BYTES + 64 * 1024);
 }
 
 TEST_F(LivePageServerTest, TwoHundredConnectAndCloseCyclesLeaveNothingBehind)
