@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DesktopNotifier.h"
+#include "ScreenFit.h"
 #include "Station.h"
 
 #include <QAction>
@@ -43,14 +44,8 @@ AlertsView::~AlertsView()
 
 void AlertsView::showWindow()
 {
-    if (!m_window)
-        return;
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    else
-        m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    if (m_window)
+        BringForward(m_window);
 }
 
 void AlertsView::render(const StationState& state)

@@ -4,6 +4,7 @@
 #include "Tarnwick_U.h"
 
 #include "LaunchLog.h"
+#include "ScreenFit.h"
 
 #include <QTimer>
 
@@ -59,10 +60,6 @@ void Tfrm_framework::BeginLaunchCaptureWhenReady(const ombrel::StationState& sta
 void Tfrm_framework::OpenFromAnotherStart(const QList<QByteArray>& ANativeNames)
 {
     qCInfo(ombrel::lcLaunch) << "another start handed over" << ANativeNames.size() << "files";
-    if (isMinimized())
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
+    ombrel::BringForward(this);
     OpenCaptureFiles(ANativeNames);
 }

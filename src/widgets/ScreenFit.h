@@ -81,6 +81,11 @@ void FitAndCentre(QWidget* window);
 // still be reached. Returns whether it had to.
 bool FitFixedWindow(QWidget* window);
 
+// Shows a top-level window in front: un-minimized into the state it had
+// (maximized stays maximized), raised and given the focus where the desktop
+// allows.
+void BringForward(QWidget* window);
+
 } // namespace ombrel
 
 #include <QObject>
